@@ -1,0 +1,240 @@
+// The built program in throwaway roots: whole reports byte for byte, with
+// standard error and exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_report.h"
+#include "report/info_row.h"
+#include "snapshot/logos.h"
+#include "test_root.h"
+
+namespace {
+
+template <size_t n>
+logo_data
+logo_of(const char *const (&lines)[n])
+{
+	return { lines, n };
+}
+
+const char usage[] = "glimra [-hld]\n\t-h Help\n\t-l Dont print logo\n"
+		     "\t-d STR Set STR as distro name\n";
+
+void
+expect_run(const run_result &got, const std::string &out,
+    const std::string &err = "", int status = 0)
+{
+	EXPECT_EQ(got.out, out);
+	EXPECT_EQ(got.err, err);
+	EXPECT_EQ(got.exit_code, status);
+}
+
+TEST(ReportEndToEnd, DebianRootPrintsTheWholeReport)
+{
+	run_options options = default_run();
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, debian_name);
+	for (stdout_to out : { stdout_to::pipe, stdout_to::file }) {
+		options.out = out;
+		expect_run(root.run(options),
+		    expected_report(logo_of(logo_debian), debian_accent,
+			default_values(debian_name)));
+	}
+}
+
+TEST(ReportEndToEnd, WithoutLogoEveryLineStartsWithTheAccent)
+{
+	run_options options = default_run({ "-l" });
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, debian_name);
+	utsname uts = host_uname();
+	// Written out in full once, so the expectation builder is checked too.
+	const std::string want = std::string() +
+	    "\033[0;31m   os \033[1;37mDebian GNU/Linux 12 (bookworm)\033[0m\n"
+	    "\033[0;31m   kr \033[1;37m" + uts.release + "\033[0m\n"
+	    "\033[0;31m  usr \033[1;37mroot\033[0m\n"
+	    "\033[0;31m  upt \033[1;37m5h 7m\033[0m\n"
+	    "\033[0;31m arch \033[1;37m" + uts.machine + "\033[0m\n"
+	    "\033[0;31mshell \033[1;37msh\033[0m\n"
+	    "\033[0;31m pkgs \033[1;37m3\033[0m\n"
+	    "\033[0;31m  mem \033[1;37m5859mb / 15625mb\033[0m\n"
+	    "\033[0;31mmodel \033[1;37mTest Board 3\033[0m\n"
+	    "\033[0;31m host \033[1;37mglimra-test\033[0m\n"
+	    "\033[0;31m  AVG \033[1;37mnone\033[0m\n"
+	    "\033[0;31m      \033[0m\n"
+	    "\033[0;31m Id's \033[1;37mroot\033[0m\n"
+	    "\033[0;31m \033[31m<> \033[32m<> \033[33m<> \033[34m<> \033[35m<> "
+	    "\033[36m<>\033[0m\033[0m\n"
+	    "\033[0m";
+	expect_run(root.run(options), want);
+}
+
+TEST(ReportEndToEnd, AndroidRootGetsTheAndroidProfileAndStaysInSystem)
+{
+	run_options options = default_run();
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, "unused");
+	root.remove("etc/os-release");
+	root.write("system/build.prop", "");
+	root.write("system/a", "");
+	root.write("system/b", "");
+	// The count shows where the pipeline ran: one package per entry of
+	// the working directory.
+	root.fake_tool("dpkg", "printf 'h\\nh\\nh\\nh\\nh\\n'; ls -1\n");
+	report_values want = default_values(host_uname().sysname);
+	want.packages = shown("3");
+	ASSERT_STREQ(host_uname().sysname, "Linux");
+	expect_run(root.run(options),
+	    expected_report(logo_of(logo_android), "\033[32m", want));
+}
+
+TEST(ReportEndToEnd, UnmatchedNameGetsThePenguinAndNoPackageCount)
+{
+	run_options options = default_run();
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, "Plan 9 from Bell Labs");
+	report_values want = default_values("Plan 9 from Bell Labs");
+	want.packages = shown_none();
+	expect_run(root.run(options),
+	    expected_report(logo_of(logo_linux), "\033[1;36m", want));
+
+	// The name alone is not enough for Android.
+	root.remove("etc/os-release");
+	want.os = shown("Linux");
+	expect_run(root.run(options),
+	    expected_report(logo_of(logo_linux), "\033[1;36m", want));
+}
+
+TEST(ReportEndToEnd, OverrideChangesLogoAndAccentButNotTheCount)
+{
+	const struct {
+		const char *name;
+		logo_data logo;
+		const char *accent;
+	} cases[] = {
+		{ "Debian", logo_of(logo_debian), "\033[0;31m" },
+		{ "Void", logo_of(logo_void), "\033[0;32m" },
+		{ "Alpine", logo_of(logo_alpine), "\033[1;34m" },
+		{ "Arch", logo_of(logo_arch), "\033[0;34m" },
+		{ "Artix", logo_of(logo_arch), "\033[0;34m" },
+		{ "Ubuntu", logo_of(logo_ubuntu), "\033[1;33m" },
+		{ "Linux Mint", logo_of(logo_mint), "\033[1;32m" },
+		{ "OpenBSD", logo_of(logo_openbsd), "\033[1;33m" },
+		{ "Manana", logo_of(logo_manana), "\033[1;32m" },
+		{ "Linux", logo_of(logo_linux), "\033[1;36m" },	// no /system
+		{ "", logo_of(logo_linux), "\033[1;36m" },
+		{ "-h", logo_of(logo_linux), "\033[1;36m" },	// -d takes it
+	};
+	run_options options = default_run();
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, "Plan 9");
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		options = default_run({ "-d", c.name });
+		report_values want = default_values(c.name);
+		want.packages = shown_none();	// collected for Plan 9
+		expect_run(root.run(options),
+		    expected_report(c.logo, c.accent, want));
+	}
+}
+
+TEST(ReportEndToEnd, OverrideKeepsTheCollectedPackageCommand)
+{
+	run_options options = default_run({ "-d", "Arch", "-d", "Arch Linux" });
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, debian_name);
+	root.fake_tool("pacman", "echo pacman must not run >&2\n");
+	expect_run(root.run(options),
+	    expected_report(logo_of(logo_arch), "\033[0;34m",
+		default_values("Arch Linux")));
+}
+
+TEST(ReportEndToEnd, LongOverrideIsCutAt128Bytes)
+{
+	std::string name(200, 'n');
+	run_options options = default_run({ "-d" + name });
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, debian_name);
+	report_values want = default_values(name.substr(0, 128));
+	expect_run(root.run(options),
+	    expected_report(logo_of(logo_linux), "\033[1;36m", want));
+}
+
+TEST(ReportEndToEnd, HelpPrintsOnlyTheUsageAndRunsNothing)
+{
+	GLIMRA_SKIP_WITHOUT_NAMESPACES();
+	test_root root;
+	lay_default_root(root, debian_name);
+	root.fake_tool("dpkg", "touch /ran-dpkg\n");
+	root.fake_tool("id", "touch /ran-id\n");
+	for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+		 { "-h" }, { "-l", "-h" }, { "-d", "X", "-h" }, { "a", "-h", "-x" } }) {
+		SCOPED_TRACE(args[0]);
+		run_options options = default_run(args);
+		options.uptime.reset();
+		expect_run(root.run(options), usage);
+	}
+	EXPECT_FALSE(root.exists("ran-dpkg"));
+	EXPECT_FALSE(root.exists("ran-id"));
+}
+
+TEST(ReportEndToEnd, BadOptionsPrintTheUsageAndFail)
+{
+	GLIMRA_SKIP_WITHOUT_NAMESPACES();
+	test_root root;
+	lay_default_root(root, debian_name);
+	const struct {
+		std::vector<std::string> args;
+		const char *complaint;
+	} cases[] = {
+		{ { "-x" }, "/glimra: invalid option -- 'x'\n" },
+		{ { "-l", "-d" }, "/glimra: option requires an argument -- 'd'\n" },
+		{ { "-x", "-h" }, "/glimra: invalid option -- 'x'\n" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.complaint);
+		run_options options = default_run(c.args);
+		options.uptime.reset();
+		expect_run(root.run(options), usage, c.complaint, 1);
+	}
+}
+
+TEST(ReportEndToEnd, UnwritableOutputIsAFailure)
+{
+	GLIMRA_SKIP_WITHOUT_NAMESPACES();
+	test_root root;
+	lay_default_root(root, debian_name);
+	const char full[] = "glimra: No space left on device\n";
+	const char closed[] = "glimra: Bad file descriptor\n";
+	const struct {
+		std::vector<std::string> args;
+		stdout_to out;
+		const char *err;
+	} cases[] = {
+		{ {}, stdout_to::dev_full, full },
+		{ { "-l" }, stdout_to::dev_full, full },
+		{ { "-h" }, stdout_to::dev_full, full },
+		{ { "-x" }, stdout_to::dev_full,
+		    "/glimra: invalid option -- 'x'\nglimra: No space left on device\n" },
+		{ {}, stdout_to::closed, closed },
+		{ { "-h" }, stdout_to::closed, closed },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.err);
+		run_options options = default_run(c.args);
+		options.uptime.reset();
+		options.out = c.out;
+		expect_run(root.run(options), "", c.err, 1);
+	}
+}
+
+}	// namespace

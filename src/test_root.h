@@ -1,0 +1,138 @@
+// A throwaway root for end-to-end tests: fixture files at the real paths
+// ("/etc/os-release", "/proc/meminfo", "/system"...), the host's /usr bound
+// read-only, and a program run inside it through unshare and chroot with a
+// chosen environment, user, host name and boot time. Tests only.
+//
+// Every end-to-end test starts with GLIMRA_SKIP_WITHOUT_NAMESPACES() (or
+// GLIMRA_SKIP_UNLESS_RUNNABLE(options) when it switches user or boot time),
+// so a machine without namespaces skips instead of failing.
+#pragma once
+
+#include <stdint.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Where the built program sits inside every root.
+inline constexpr char root_binary[] = "/glimra";
+// Fake tools go here; it comes first on the default PATH.
+inline constexpr char fake_bin[] = "/fake/bin";
+// The host name a run sees unless it asks for another.
+inline constexpr char default_host_name[] = "glimra-test";
+// The account the default fixture set adds beside root.
+inline constexpr uid_t tester_uid = 1000;
+inline constexpr gid_t tester_gid = 1000;
+
+enum class stdout_to { pipe, file, dev_full, closed };
+enum class stdin_from { dev_null, closed };
+
+// "PATH=/fake/bin:/usr/bin:/bin" and "SHELL=/bin/sh".
+std::vector<std::string> default_environment();
+
+struct run_options {
+	// The program and its arguments; a bare name is looked up on the
+	// PATH of env below, inside the root.
+	std::vector<std::string> argv = { root_binary };
+	// The whole environment, "NAME=value" each; nothing is inherited.
+	std::vector<std::string> env = default_environment();
+	// Anything but 0 needs the harness to run as real root.
+	uid_t uid = 0;
+	gid_t gid = 0;
+	// At most 64 bytes, no line break. Without real root the host's
+	// hostname(1) sets it and refuses what it deems invalid.
+	std::string host_name = default_host_name;
+	// CLOCK_BOOTTIME the program finds at its start: at least this many
+	// seconds, plus under one second of clock fraction plus the launch
+	// delay (a few ms, seconds under a slow wrapper). Aim a little past a
+	// boundary: 86400 + 30 for "a day", 86400 - 90 for "23h 58m".
+	std::optional<int64_t> uptime;
+	// Or the raw offset added to the host's CLOCK_BOOTTIME; not both.
+	std::optional<int64_t> boottime_offset;
+	// Absolute, inside the root.
+	std::string cwd = "/";
+	stdout_to out = stdout_to::pipe;
+	stdin_from in = stdin_from::dev_null;
+	// Put before argv inside the root (valgrind, qemu-aarch64...).
+	// Unset: the words of GLIMRA_TEST_WRAPPER, split at spaces; an empty
+	// list runs argv bare whatever the variable says.
+	std::optional<std::vector<std::string>> wrapper;
+};
+
+struct run_result {
+	std::string out;	// what reached standard output (pipe or file)
+	std::string err;
+	int exit_code = -1;	// -1 when a signal ended the program
+	int term_signal = 0;	// 0 when it exited
+};
+
+class test_root {
+public:
+	enum layout {
+		accounts,	// the default /etc/passwd and /etc/group
+		bare,		// no /etc at all
+	};
+
+	// Makes the skeleton (usr, the host's bin/lib links, dev/null, tmp),
+	// copies the built program to root_binary and lays the layout's files.
+	// Throws when the temporary folder cannot be made.
+	explicit test_root(layout start = accounts);
+	// Removes the whole folder, unless a mount is found inside it.
+	~test_root();
+	test_root(const test_root &) = delete;
+	test_root &operator=(const test_root &) = delete;
+
+	// Paths below are inside the root ("etc/os-release" or "/etc/os-release").
+	// They may not hold "." or "..", and nothing is ever written through a
+	// symbolic link: a laid link cannot make a later write leave the root.
+	void write(const std::string &path, const std::string &bytes,
+	    mode_t mode = 0644) const;
+	// Makes the folder and its parents; mode applies to the last one.
+	void mkdir(const std::string &path, mode_t mode = 0755) const;
+	void symlink(const std::string &target, const std::string &path) const;
+	// Removes a file, link or whole folder; absent is fine.
+	void remove(const std::string &path) const;
+	// A "#!/bin/sh" script named name in fake_bin, with body after it.
+	void fake_tool(const std::string &name, const std::string &body) const;
+	// root and tester in /etc/passwd and /etc/group.
+	void lay_default_accounts() const;
+
+	bool exists(const std::string &path) const;
+	std::string read(const std::string &path) const;
+	// Where path lies on the host, for checks the helpers above don't cover.
+	std::string host_path(const std::string &path) const;
+
+	// Runs options.argv in a new mount, UTS (and time) namespace chrooted
+	// here and waits for it. Throws when the root cannot be set up or the
+	// options cannot be honoured here (see run_unavailable).
+	run_result run(const run_options &options = {}) const;
+
+private:
+	std::string folder_;	// the temporary folder; the root is a child
+	std::string root_;
+};
+
+// "" when throwaway roots work on this machine, else why not. Probed once.
+std::string namespaces_unavailable();
+// The probe itself, looking for unshare, chroot, mount, sh and hostname
+// in search_path (a PATH-like list) instead of PATH; not cached.
+std::string namespaces_unavailable_on(const std::string &search_path);
+// "" when run(options) can work here: namespaces, user switching (real root
+// only) and a time namespace when options set the boot time.
+std::string run_unavailable(const run_options &options);
+
+// The host's CLOCK_BOOTTIME in whole seconds.
+int64_t host_boottime_seconds();
+
+#define GLIMRA_SKIP_WITHOUT_NAMESPACES()                                \
+	do {                                                            \
+		if (auto why_ = namespaces_unavailable(); !why_.empty()) \
+			GTEST_SKIP() << why_;                           \
+	} while (0)
+
+#define GLIMRA_SKIP_UNLESS_RUNNABLE(options)                            \
+	do {                                                            \
+		if (auto why_ = run_unavailable(options); !why_.empty()) \
+			GTEST_SKIP() << why_;                           \
+	} while (0)

@@ -1,0 +1,58 @@
+// Helpers for the unit tests: temporary files and folders, standard output
+// captured, and guards that put back the working directory and environment.
+#pragma once
+
+#include <stdio.h>
+
+#include <functional>
+#include <string>
+
+// Runs fn with standard output (fd 1 and stdout) sent to a temporary file
+// and returns every byte it wrote.
+std::string capture_stdout(const std::function<void()> &fn);
+
+// A temporary folder, removed with all it holds when the guard goes.
+class temp_dir {
+public:
+	temp_dir();
+	~temp_dir();
+	temp_dir(const temp_dir &) = delete;
+	temp_dir &operator=(const temp_dir &) = delete;
+
+	const std::string &path() const { return path_; }
+	// Writes bytes to path()/name, making the folders on the way.
+	std::string write(const std::string &name, const std::string &bytes) const;
+	std::string mkdir(const std::string &name) const;
+
+private:
+	std::string path_;
+};
+
+// A stream reading the given bytes, closed with fclose.
+FILE *memory_stream(const std::string &bytes);
+
+// Puts back the working directory when it goes.
+class cwd_guard {
+public:
+	cwd_guard();
+	~cwd_guard();
+	cwd_guard(const cwd_guard &) = delete;
+	cwd_guard &operator=(const cwd_guard &) = delete;
+
+private:
+	std::string saved_;
+};
+
+// Puts back one environment variable, set or unset, when it goes.
+class env_guard {
+public:
+	explicit env_guard(const char *name);
+	~env_guard();
+	env_guard(const env_guard &) = delete;
+	env_guard &operator=(const env_guard &) = delete;
+
+private:
+	std::string name_;
+	std::string saved_;
+	bool was_set_;
+};
