@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -40,8 +41,10 @@ constexpr size_t host_name_max = 64;
 
 // Runs inside the new namespaces with the host's root still visible, as
 // sh -c script glimra-root ROOT MOUNT CHROOT NAMER HOST USER CWD STDIN
-// STDOUT NBINDS BIND... ENV... COMMAND...: everything arrives as a
-// positional parameter, never pasted into this text, so any byte survives.
+// STDOUT NBINDS BIND... STASH WRAPPED ENV... COMMAND...: everything arrives
+// as a positional parameter, never pasted into this text, so any byte
+// survives. With WRAPPED "yes", /proc becomes a copy of the laid one plus
+// the link self into the host's /proc, all on a tmpfs at STASH.
 // Set-up trouble goes to fd 3, which carries "ready" once the root stands;
 // the harness reads a missing marker as a broken set-up, not a result.
 constexpr char setup_script[] = R"(
@@ -59,6 +62,23 @@ while [ "$binds" -gt 0 ]; do
 	binds=$((binds - 1))
 	shift
 done
+stash=$1 wrapped=$2
+shift 2
+if [ "$wrapped" = yes ]; then
+	"$mount" -t tmpfs -o mode=0755 glimra-proc "$stash" 2>&3 ||
+		fail "cannot mount a tmpfs for /proc"
+	cp -a -- "$root/proc/." "$stash/" 2>&3 ||
+		fail "cannot copy the fixtures of /proc"
+	mkdir -- "$stash/.host-proc" 2>&3 &&
+		"$mount" --rbind -o ro -- /proc "$stash/.host-proc" 2>&3 ||
+		fail "cannot bind /proc read-only"
+	if ! [ -e "$stash/self" ] && ! [ -L "$stash/self" ]; then
+		ln -s .host-proc/self "$stash/self" 2>&3 ||
+			fail "cannot link /proc/self"
+	fi
+	"$mount" --rbind -- "$stash" "$root/proc" 2>&3 ||
+		fail "cannot lay the wrapper's /proc"
+fi
 "$mount" --bind -- /dev/null "$root/dev/null" 2>&3 ||
 	fail "cannot bind /dev/null"
 if [ "$namer" = proc ]; then
@@ -298,22 +318,6 @@ lay_skeleton(const std::string &root)
 	make_dir(root + "/tmp", 01777);
 }
 
-// The folder, made private to whoever runs the tests; the root inside it
-// is what the program sees as "/".
-std::pair<std::string, std::string>
-make_folder()
-{
-	const char *base = getenv("TMPDIR");
-	std::string folder = std::string(base && *base ? base : "/tmp") +
-	    "/glimra-root-XXXXXX";
-
-	if (!mkdtemp(folder.data()))
-		fail_errno("cannot make a temporary folder");
-	std::string root = folder + "/root";
-	make_dir(root, 0755);
-	return { folder, root };
-}
-
 // The kernel writes a space in a mount point as "\040", and so on.
 std::string
 unescape_mount_point(const std::string &field)
@@ -356,7 +360,7 @@ mounts_inside(const std::string &folder)
 }
 
 void
-remove_folder(const std::string &folder)
+remove_now(const std::string &folder)
 {
 	if (mounts_inside(folder)) {
 		fprintf(stderr, "test root: %s may hold a mount; left in place\n",
@@ -365,6 +369,58 @@ remove_folder(const std::string &folder)
 	}
 	std::error_code ignored;
 	std::filesystem::remove_all(folder, ignored);
+}
+
+void remove_live_folders();
+
+// The folders this process has made and not yet removed, also removed at
+// exit, so a test that calls exit() leaves none behind. A forked child
+// (a death test) has another pid and leaves its parent's alone.
+std::map<std::string, pid_t> &
+live_folders()
+{
+	static std::map<std::string, pid_t> folders;
+	static const bool registered = atexit(remove_live_folders) == 0;
+
+	(void)registered;
+	return folders;
+}
+
+void
+remove_live_folders()
+{
+	for (const auto &[folder, owner] : live_folders())
+		if (owner == getpid())
+			remove_now(folder);
+}
+
+void
+remove_folder(const std::string &folder)
+{
+	live_folders().erase(folder);
+	remove_now(folder);
+}
+
+// The folder, made private to whoever runs the tests; the root inside it
+// is what the program sees as "/".
+std::pair<std::string, std::string>
+make_folder()
+{
+	const char *base = getenv("TMPDIR");
+	std::string folder = std::string(base && *base ? base : "/tmp") +
+	    "/glimra-root-XXXXXX";
+
+	if (!mkdtemp(folder.data()))
+		fail_errno("cannot make a temporary folder");
+	live_folders()[folder] = getpid();
+	std::string root = folder + "/root";
+	try {
+		make_dir(root, 0755);
+	} catch (...) {
+		remove_folder(folder);
+		throw;
+	}
+	return { folder, root };
 }
 
 struct folder_guard {
@@ -428,9 +484,26 @@ check_options(const run_options &options)
 		bad("negative uptime");
 }
 
+// Whether /proc gets the link into the host's; it then needs a folder
+// to become the mount point.
+bool
+wrapped_proc(const std::string &root, const run_options &options)
+{
+	if (wrapper_words(options).empty() || !options.proc_under_wrapper)
+		return false;
+	std::string proc = root + "/proc";
+	struct stat st;
+	if (lstat(proc.c_str(), &st) != 0 && ::mkdir(proc.c_str(), 0755) != 0)
+		fail_errno("cannot make proc");
+	if (lstat(proc.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+		throw std::runtime_error("test root: proc is not a folder");
+	return true;
+}
+
 std::vector<std::string>
-unshare_argv(const harness &h, const std::string &root,
-    const run_options &options, std::optional<int64_t> offset)
+unshare_argv(const harness &h, const std::string &folder,
+    const std::string &root, const run_options &options,
+    std::optional<int64_t> offset)
 {
 	std::vector<std::string> args = { h.unshare };
 
@@ -458,6 +531,14 @@ unshare_argv(const harness &h, const std::string &root,
 	std::vector<std::string> binds = host_binds();
 	args.push_back(std::to_string(binds.size()));
 	args.insert(args.end(), binds.begin(), binds.end());
+	std::string stash = folder + "/proc";
+	args.push_back(stash);
+	if (wrapped_proc(root, options)) {
+		make_dir(stash, 0700);
+		args.push_back("yes");
+	} else {
+		args.push_back("no");
+	}
 	args.insert(args.end(), options.env.begin(), options.env.end());
 	std::vector<std::string> wrapper = wrapper_words(options);
 	args.insert(args.end(), wrapper.begin(), wrapper.end());
@@ -533,6 +614,15 @@ drain(std::vector<std::pair<int, std::string *>> streams)
 	}
 }
 
+// Messages of the tools end in a line break; reasons read better without.
+std::string
+trimmed(std::string text)
+{
+	while (text.ends_with("\n"))
+		text.pop_back();
+	return text;
+}
+
 std::string
 describe_status(int status)
 {
@@ -570,7 +660,8 @@ launch(const harness &h, const std::string &folder, const std::string &root,
 	std::optional<int64_t> offset = options.boottime_offset;
 	if (options.uptime)
 		offset = *options.uptime - host_boottime_seconds();
-	std::vector<std::string> args = unshare_argv(h, root, options, offset);
+	std::vector<std::string> args =
+	    unshare_argv(h, folder, root, options, offset);
 	std::vector<std::string> env = { "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
 		"LC_ALL=C" };
 	std::vector<char *> argv = pointers(args), envp = pointers(env);
@@ -636,7 +727,7 @@ launch(const harness &h, const std::string &folder, const std::string &root,
 	}
 	if (!ctl.ends_with(ready_marker))
 		throw std::runtime_error("test root: set-up failed (" +
-		    describe_status(status) + "): " + ctl + result.err);
+		    describe_status(status) + "): " + trimmed(ctl + result.err));
 	if (WIFEXITED(status)) {
 		result.exit_code = WEXITSTATUS(status);
 	} else if (WIFSIGNALED(status)) {
@@ -672,7 +763,7 @@ trial(const harness &h, const run_options &options)
 			return "true in a test root ended with " +
 			    (r.term_signal ? "signal " + std::to_string(r.term_signal)
 			        : "status " + std::to_string(r.exit_code)) +
-			    ": " + r.err;
+			    ": " + trimmed(r.err);
 	} catch (const std::exception &e) {
 		return e.what();
 	}

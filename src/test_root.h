@@ -58,13 +58,21 @@ struct run_options {
 	// Unset: the words of GLIMRA_TEST_WRAPPER, split at spaces; an empty
 	// list runs argv bare whatever the variable says.
 	std::optional<std::vector<std::string>> wrapper;
+	// Behind a wrapper, /proc also holds the link self into the host's
+	// /proc, bound read-only (valgrind and qemu read /proc/self/maps);
+	// everything else there stays as laid. A root without proc/ gains an
+	// empty one. false keeps /proc exactly as laid.
+	bool proc_under_wrapper = true;
 };
 
 struct run_result {
 	std::string out;	// what reached standard output (pipe or file)
 	std::string err;
 	int exit_code = -1;	// -1 when a signal ended the program
-	int term_signal = 0;	// 0 when it exited
+	// 0 when it exited. With a boot time set, unshare forks and passes a
+	// signal on by raising it, all but SIGKILL, which arrives as exit
+	// status 1 with unshare's complaint on stderr.
+	int term_signal = 0;
 };
 
 class test_root {
@@ -76,7 +84,7 @@ public:
 
 	// Makes the skeleton (usr, the host's bin/lib links, dev/null, tmp),
 	// copies the built program to root_binary and lays the layout's files.
-	// Throws when the temporary folder cannot be made.
+	// Throws when the folder cannot be made or the program read.
 	explicit test_root(layout start = accounts);
 	// Removes the whole folder, unless a mount is found inside it.
 	~test_root();
@@ -104,8 +112,10 @@ public:
 	std::string host_path(const std::string &path) const;
 
 	// Runs options.argv in a new mount, UTS (and time) namespace chrooted
-	// here and waits for it. Throws when the root cannot be set up or the
-	// options cannot be honoured here (see run_unavailable).
+	// here and waits for it; the namespaces end with it. Throws
+	// std::invalid_argument for options no run could honour, and
+	// std::runtime_error when the root cannot be set up or the options
+	// cannot be honoured here (see run_unavailable).
 	run_result run(const run_options &options = {}) const;
 
 private:

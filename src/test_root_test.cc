@@ -275,14 +275,20 @@ TEST(TestRoot, NoDescriptorOfTheTestReachesTheProgram)
 {
 	GLIMRA_SKIP_WITHOUT_NAMESPACES();
 	test_root root;
-	// Opened without close-on-exec, as a careless test might.
-	int stray = open("/dev/null", O_RDONLY);
-	ASSERT_GE(stray, 0);
+	// Without close-on-exec, as a careless test might leave one, and
+	// above the four descriptors the harness puts in place. The shell
+	// checks 0 to 9 only: it takes no more digits, and it parks its own
+	// saved descriptors from 10 up.
+	int low = open("/dev/null", O_RDONLY);
+	ASSERT_GE(low, 0);
+	int stray = fcntl(low, F_DUPFD, 4);
+	close(low);
+	ASSERT_GE(stray, 4);
+	ASSERT_LE(stray, 9);
 
 	run_result r = root.run(shell(
-	    "for fd; do if (true <&\"$fd\") 2>/dev/null; then echo $fd; fi; done",
-	    { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11",
-	        std::to_string(stray) }));
+	    "for fd in 0 1 2 3 4 5 6 7 8 9; do "
+	    "if (true <&\"$fd\") 2>/dev/null; then echo $fd; fi; done"));
 	close(stray);
 
 	EXPECT_EQ(r.out, "0\n1\n2\n");
@@ -515,6 +521,58 @@ TEST(TestRoot, WrapperRunsInFrontOfTheProgram)
 		EXPECT_EQ(r.out, c.out);
 		EXPECT_EQ(r.exit_code, c.exit_code);
 	}
+}
+
+TEST(TestRoot, WrapperFindsProcSelfAndTheProgramOnlyTheFixtures)
+{
+	GLIMRA_SKIP_WITHOUT_NAMESPACES();
+	const struct {
+		std::vector<std::string> wrapper;
+		bool proc_under_wrapper;
+		const char *out;
+	} cases[] = {
+		{ {}, true, "MemTotal: 1 kB\n" },	// bare: /proc as laid
+		{ { "/usr/bin/env" }, true, "maps\nMemTotal: 1 kB\n" },
+		{ { "/usr/bin/env" }, false, "MemTotal: 1 kB\n" },
+	};
+	test_root root;
+	root.write("proc/meminfo", "MemTotal: 1 kB\n");
+
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.out);
+		// The host's /proc/uptime never shows, nor can its /proc be
+		// written through the link.
+		run_options options = shell("test -r /proc/self/maps && echo maps; "
+		    "test -w /proc/self/comm && echo writable; "
+		    "test -e /proc/uptime && echo uptime; cat /proc/meminfo");
+		options.wrapper = c.wrapper;
+		options.proc_under_wrapper = c.proc_under_wrapper;
+		run_result r = root.run(options);
+		EXPECT_EQ(r.out, c.out);
+		EXPECT_EQ(r.err, "");
+	}
+	EXPECT_EQ(root.read("proc/meminfo"), "MemTotal: 1 kB\n");
+	EXPECT_FALSE(root.exists("proc/self"));
+}
+
+TEST(TestRoot, ValgrindRunsAsAWrapper)
+{
+	GLIMRA_SKIP_WITHOUT_NAMESPACES();
+	if (access("/usr/bin/valgrind", X_OK) != 0)
+		GTEST_SKIP() << "no /usr/bin/valgrind";
+	test_root root;
+	root.write("proc/meminfo", "MemTotal: 1 kB\n");
+	run_options options = bare({ "/usr/bin/cat", "/proc/meminfo" });
+	options.wrapper = std::vector<std::string>{ "/usr/bin/valgrind", "-q",
+		"--error-exitcode=99" };
+	// No /proc/uptime laid, none shown, though valgrind has its /proc/self.
+	options.argv.push_back("/proc/uptime");
+
+	run_result r = root.run(options);
+
+	EXPECT_EQ(r.out, "MemTotal: 1 kB\n");
+	EXPECT_EQ(r.err, "/usr/bin/cat: /proc/uptime: No such file or directory\n");
+	EXPECT_EQ(r.exit_code, 1);
 }
 
 TEST(TestRoot, BootTimeIsPlacedInItsOwnNamespace)

@@ -1,0 +1,293 @@
+// The probe rows of the built program in throwaway roots: meminfo and model
+// files at their real paths, the host name, user and boot time of the run's
+// own namespaces, and SHELL from its environment. Whole reports byte for
+// byte, with standard error and exit status.
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+
+#include <exception>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e_report.h"
+#include "snapshot/logos.h"
+#include "test_root.h"
+
+namespace {
+
+constexpr char meminfo[] = "proc/meminfo";
+constexpr char product_name[] = "sys/devices/virtual/dmi/id/product_name";
+constexpr char product_version[] =
+    "sys/devices/virtual/dmi/id/product_version";
+constexpr char devicetree_model[] = "sys/firmware/devicetree/base/model";
+
+// Every root here is the Debian one, so only the probed value changes.
+std::string
+debian_report(const report_values &values)
+{
+	return expected_report({ logo_debian, std::size(logo_debian) },
+	    debian_accent, values);
+}
+
+void
+expect_run(const run_result &got, const std::string &out)
+{
+	EXPECT_EQ(got.out, out);
+	EXPECT_EQ(got.err, "");
+	EXPECT_EQ(got.exit_code, 0);
+	EXPECT_EQ(got.term_signal, 0);
+}
+
+TEST(ProbesEndToEnd, MemoryRowReadsProcMeminfo)
+{
+	const struct {
+		std::optional<std::string> bytes;	// none: no file at all
+		std::string shown;
+		const char *what;
+	} cases[] = {
+		{ "MemTotal:        8048576 kB\n"
+		  "MemFree:         1234567 kB\n"
+		  "MemAvailable:    5000000 kB\n"
+		  "Buffers:          234567 kB\n"
+		  "Cached:          3000000 kB\n"
+		  "SwapCached:            0 kB\n"
+		  "Active:          2000000 kB\n",
+		    // (8048576 - 3000000 - 1234567 - 234567) / 1024, 8048576 / 1024
+		    shown("3495mb / 7859mb"), "the kernel's layout" },
+		{ "MemTotal: 17179869184 kB\nMemFree: 1073741824 kB\n"
+		  "MemAvailable: 2147483648 kB\nBuffers: 0 kB\nCached: 0 kB\n",
+		    // 2^34 - 2^30 kB and 2^34 kB: both past 32 bits
+		    shown("15728640mb / 16777216mb"), "sixteen tebibytes" },
+		{ "MemTotal: 4000000 kB\nMemFree: 3000000 kB\n"
+		  "MemAvailable: 3500000 kB\nBuffers: 600000 kB\n"
+		  "Cached: 900000 kB\n",
+		    shown("0mb / 3906mb"), "parts above the total: used stops at 0" },
+		{ "MemTotal: 2048000 kB\nMemFree: 2047000 kB\n"
+		  "MemAvailable: 2047500 kB\nBuffers: 24 kB\nCached: 100 kB\n",
+		    shown("0mb / 2000mb"), "876 kB used rounds down to 0" },
+		{ "MemTotal: 4096000 kB\nMemFree: 1024000 kB\n"
+		  "Buffers: 512000 kB\nCached: 512000 kB\n",
+		    // (4096000 - 1024000) / 1024: buffers and cached never read
+		    shown("3000mb / 4000mb"), "no MemAvailable line" },
+		{ "MemTotal: 1048576 kB\nMemFree: 524288 kB\n",
+		    shown("512mb / 1024mb"), "total and free are enough" },
+		{ "MemFree: 8000000 kB\nMemTotal: 16000000 kB\n"
+		  "MemAvailable: 9000000 kB\nBuffers: 100000 kB\n"
+		  "Cached: 1900000 kB\n",
+		    shown_none(), "first line is not MemTotal" },
+		{ "MemTotal: 16000000 kB\n", shown_none(), "ends after MemTotal" },
+		{ "", shown_none(), "empty file" },
+		{ std::nullopt, shown_none(), "no file" },
+	};
+	run_options options = default_run();
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, debian_name);
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		root.remove(meminfo);
+		if (c.bytes)
+			root.write(meminfo, *c.bytes);
+		report_values want = default_values(debian_name);
+		want.memory = c.shown;
+		expect_run(root.run(options), debian_report(want));
+	}
+}
+
+struct model_file {
+	const char *path;
+	std::string bytes;
+	bool folder = false;	// a folder in place of the file
+};
+
+TEST(ProbesEndToEnd, ModelRowShowsTheFirstModelFileThatOpens)
+{
+	const std::string long_line(600, 'x');
+	const struct {
+		std::vector<model_file> files;
+		std::string shown;
+		const char *what;
+	} cases[] = {
+		{ { { devicetree_model,
+		      std::string("Raspberry Pi 4 Model B Rev 1.4\0", 31) } },
+		    shown("Raspberry Pi 4 Model B Rev 1.4"),
+		    "only the device tree, its text ending in a zero byte" },
+		{ { { product_version, "ThinkPad X1 Carbon Gen 9\n" } },
+		    shown("ThinkPad X1 Carbon Gen 9"), "only product_version" },
+		{ { { product_name, "Board A\n" }, { product_version, "Board B\n" },
+		      { devicetree_model, std::string("Board C\0", 8) } },
+		    shown("Board A"), "product_name comes first" },
+		{ { { product_name, "" }, { product_version, "Board B\n" },
+		      { devicetree_model, std::string("Board C\0", 8) } },
+		    shown_nothing, "empty product_name: no value, no colour" },
+		{ { { product_version, "" },
+		      { devicetree_model, std::string("Board C\0", 8) } },
+		    shown_nothing, "an empty file still ends the search" },
+		{ { { product_name, "\nBoard A\n" } }, shown(""),
+		    "empty first line: the value colour only" },
+		{ { { product_name, long_line + "\n" } },
+		    shown(long_line.substr(0, 512)), "a long line is cut at 512" },
+		{ {}, shown_none(), "none of the three" },
+		// A folder opens for reading, then fails to read like an
+		// empty file.
+		{ { { product_name, "", true }, { product_version, "Board B\n" } },
+		    shown_nothing, "product_name is a folder" },
+	};
+	run_options options = default_run();
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, debian_name);
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		root.remove("sys");
+		for (const auto &file : c.files) {
+			if (file.folder)
+				root.mkdir(file.path);
+			else
+				root.write(file.path, file.bytes);
+		}
+		report_values want = default_values(debian_name);
+		want.model = c.shown;
+		expect_run(root.run(options), debian_report(want));
+	}
+}
+
+TEST(ProbesEndToEnd, HostRowShowsTheHostNameOfTheRun)
+{
+	std::string longest;
+	while (longest.size() < 64)
+		longest += "host-" + std::to_string(longest.size()) + ".";
+	longest.resize(64);	// the kernel keeps no more
+	const std::string names[] = { "probe-box.example", longest };
+	run_options options = default_run();
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, debian_name);
+	for (const auto &name : names) {
+		SCOPED_TRACE(name);
+		options.host_name = name;
+		report_values want = default_values(debian_name);
+		want.host = shown(name);
+		expect_run(root.run(options), debian_report(want));
+	}
+}
+
+TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheUid)
+{
+	// The group row asks "id -gn", so it names the run's group, which
+	// the account need not have.
+	const struct {
+		uid_t uid;
+		gid_t gid;
+		std::string user, group;
+		const char *what;
+	} cases[] = {
+		{ 4242, 4242, shown_none(), shown("lonely"), "no account entry" },
+		{ 4242, 0, shown_none(), shown("root"), "no entry, root's group" },
+		{ tester_uid, tester_gid, shown("tester"), shown("tester"),
+		    "an account entry" },
+		{ tester_uid, 4242, shown("tester"), shown("lonely"),
+		    "an account in another group" },
+	};
+	run_options options = default_run();
+	options.uid = 4242;
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, debian_name);
+	root.write("etc/group", "root:x:0:\ntester:x:1000:\nlonely:x:4242:\n");
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		options.uid = c.uid;
+		options.gid = c.gid;
+		report_values want = default_values(debian_name);
+		want.user = c.user;
+		want.group = c.group;
+		expect_run(root.run(options), debian_report(want));
+	}
+}
+
+TEST(ProbesEndToEnd, UptimeRowReadsTheBootClockOfTheRun)
+{
+	// The program starts under a minute after the chosen uptime, so each
+	// lies early enough in its minute that the shown value is certain.
+	const struct {
+		int64_t seconds;
+		const char *shown;
+	} cases[] = {
+		{ 1, "0h 0m" },	// a second after boot
+		{ 30 * 60 + 5, "0h 30m" },	// under an hour
+		{ 3600 + 5, "1h 0m" },	// a whole hour
+		{ 86400 - 90, "23h 58m" },
+		{ 86400 - 55, "23h 59m" },	// the last minute before days
+		{ 86400 + 30, "1 days" },	// days replace hours and minutes
+		{ 2 * 86400 + 43200, "2 days" },	// two and a half days
+	};
+	run_options options = default_run();
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, debian_name);
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.seconds);
+		options.uptime = c.seconds;
+		report_values want = default_values(debian_name);
+		want.uptime = shown(c.shown);
+		expect_run(root.run(options), debian_report(want));
+	}
+}
+
+TEST(ProbesEndToEnd, DecadesOfUptimeShowAsDays)
+{
+	constexpr int64_t days = 30 * 365;
+	run_options options = default_run();
+	options.uptime = days * 86400 + 30;
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, debian_name);
+	// The kernel bounds boot-time offsets; one it refuses makes the set-up
+	// fail before anything runs.
+	try {
+		run_options probe = options;
+		probe.argv = { "/usr/bin/true" };
+		probe.wrapper = std::vector<std::string>{};
+		root.run(probe);
+	} catch (const std::exception &e) {
+		GTEST_SKIP() << "the kernel refuses a boot time of " << days
+			     << " days: " << e.what();
+	}
+	report_values want = default_values(debian_name);
+	want.uptime = shown(std::to_string(days) + " days");
+	expect_run(root.run(options), debian_report(want));
+}
+
+TEST(ProbesEndToEnd, ShellRowShowsWhatFollowsTheLastSlash)
+{
+	const struct {
+		std::optional<std::string> value;	// none: SHELL unset
+		std::string shown;
+	} cases[] = {
+		{ "/bin/sh", shown("sh") },
+		{ "/usr/local/bin/fish", shown("fish") },
+		{ "sh", shown_none() },	// no slash, no path
+		{ "", shown_none() },
+		{ std::nullopt, shown_none() },
+		{ "/usr/bin/", shown("") },	// the value colour only
+	};
+	run_options options = default_run();
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, debian_name);
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.value ? "SHELL=" + *c.value : "unset");
+		options.env = { std::string("PATH=") + fake_bin + ":/usr/bin:/bin" };
+		if (c.value)
+			options.env.push_back("SHELL=" + *c.value);
+		report_values want = default_values(debian_name);
+		want.shell = c.shown;
+		expect_run(root.run(options), debian_report(want));
+	}
+}
+
+}	// namespace
