@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "probes/probes.h"
@@ -23,6 +26,33 @@ run(const char *command)
 	return got;
 }
 
+// Runs fn with fd 2 sent to a temporary file and returns what reached it:
+// the command's standard error goes there, not through the program.
+std::string
+capture_stderr(const std::function<void()> &fn)
+{
+	char name[] = "/tmp/glimra-stderr-XXXXXX";
+	int fd = mkstemp(name);
+	if (fd < 0)
+		throw std::runtime_error("mkstemp failed");
+	unlink(name);
+	fflush(stderr);
+	int saved = dup(STDERR_FILENO);
+	dup2(fd, STDERR_FILENO);
+	fn();
+	fflush(stderr);
+	dup2(saved, STDERR_FILENO);
+	close(saved);
+	std::string bytes;
+	char chunk[4096];
+	ssize_t n;
+	lseek(fd, 0, SEEK_SET);
+	while ((n = read(fd, chunk, sizeof chunk)) > 0)
+		bytes.append(chunk, static_cast<size_t>(n));
+	close(fd);
+	return bytes;
+}
+
 TEST(CommandLine, CopiesTheFirstLineByteForByte)
 {
 	const struct {
@@ -33,6 +63,7 @@ TEST(CommandLine, CopiesTheFirstLineByteForByte)
 		{ "printf 'no line break'", "no line break" },
 		{ "printf '\\nlater'", "" },	// empty first line
 		{ "printf 'a\\000b\\n'", "a" },	// a zero byte ends it
+		{ "printf '\\000b\\n'", "" },	// even as the first byte
 		{ "printf '\\377x\\n'", "\377x" },	// 255 is an ordinary byte
 		{ "printf 'a\\rb\\n'", "a\rb" },
 		{ "printf '   5  \\n'", "   5  " },
@@ -67,6 +98,27 @@ TEST(CommandLine, HasNoLengthLimit)
 		command_outcome got = run(c.command);
 		EXPECT_EQ(got.result, 0);
 		EXPECT_EQ(got.out, value_colour + c.shown);
+	}
+}
+
+TEST(CommandLine, LeavesStandardErrorToTheCommand)
+{
+	const struct {
+		const char *command;
+		std::string shown;
+		std::string err;
+	} cases[] = {
+		{ "echo complaint >&2", "", "complaint\n" },	// nothing else
+		{ "printf 'warn\\n' >&2; printf '12\\nmore\\n'; echo late >&2",
+		    "12", "warn\nlate\n" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.command);
+		command_outcome got{};
+		std::string err = capture_stderr([&] { got = run(c.command); });
+		EXPECT_EQ(got.result, 0);
+		EXPECT_EQ(got.out, value_colour + c.shown);
+		EXPECT_EQ(err, c.err);
 	}
 }
 
