@@ -26,8 +26,9 @@ print_report(const system_info &info, bool no_logo)
 	     ++r) {
 		const info_row &row = info_rows[r];
 		if (!no_logo)
-			printf("%s", logo_cell(info, logo_index));
-		printf("%s%s", info.accent_colour, row.label);
+			fputs(logo_cell(info, logo_index), stdout);
+		fputs(info.accent_colour, stdout);
+		fputs(row.label, stdout);
 		// Each call gets its own copies; nothing it changes comes back.
 		if (row.value_fn(row_args{ row.label, row.command }, info) != 0)
 			printf("%s%s", value_colour, "none");
