@@ -28,32 +28,51 @@ read_all(int fd)
 
 }	// namespace
 
+namespace {
+
+// Sends fd (and stream, which writes to it) to a temporary file while fn
+// runs, and returns what reached it.
 std::string
-capture_stdout(const std::function<void()> &fn)
+capture(int fd, FILE *stream, const std::function<void()> &fn)
 {
-	char name[] = "/tmp/glimra-stdout-XXXXXX";
-	int fd = mkstemp(name);
-	if (fd < 0)
+	char name[] = "/tmp/glimra-capture-XXXXXX";
+	int file = mkstemp(name);
+	if (file < 0)
 		throw std::runtime_error("mkstemp failed");
 	unlink(name);
-	fflush(stdout);
-	int saved = dup(STDOUT_FILENO);
-	dup2(fd, STDOUT_FILENO);
+	fflush(stream);
+	int saved = dup(fd);
+	dup2(file, fd);
+	auto restore = [&] {
+		fflush(stream);
+		dup2(saved, fd);
+		close(saved);
+	};
 	try {
 		fn();
 	} catch (...) {
-		fflush(stdout);
-		dup2(saved, STDOUT_FILENO);
-		close(saved);
-		close(fd);
+		restore();
+		close(file);
 		throw;
 	}
-	fflush(stdout);
-	dup2(saved, STDOUT_FILENO);
-	close(saved);
-	std::string bytes = read_all(fd);
-	close(fd);
+	restore();
+	std::string bytes = read_all(file);
+	close(file);
 	return bytes;
+}
+
+}	// namespace
+
+std::string
+capture_stdout(const std::function<void()> &fn)
+{
+	return capture(STDOUT_FILENO, stdout, fn);
+}
+
+std::string
+capture_stderr(const std::function<void()> &fn)
+{
+	return capture(STDERR_FILENO, stderr, fn);
 }
 
 temp_dir::temp_dir()

@@ -10,6 +10,8 @@
 // Runs fn with standard output (fd 1 and stdout) sent to a temporary file
 // and returns every byte it wrote.
 std::string capture_stdout(const std::function<void()> &fn);
+// The same for standard error, where child processes write unseen by us.
+std::string capture_stderr(const std::function<void()> &fn);
 
 // A temporary folder, removed with all it holds when the guard goes.
 class temp_dir {

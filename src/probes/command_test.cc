@@ -1,11 +1,9 @@
+// The first-line copy of a command's output, on small shell pipelines.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
-#include <stdexcept>
 #include <string>
 
 #include "probes/probes.h"
@@ -24,33 +22,6 @@ run(const char *command)
 	command_outcome got{};
 	got.out = capture_stdout([&] { got.result = print_command_line(command); });
 	return got;
-}
-
-// Runs fn with fd 2 sent to a temporary file and returns what reached it:
-// the command's standard error goes there, not through the program.
-std::string
-capture_stderr(const std::function<void()> &fn)
-{
-	char name[] = "/tmp/glimra-stderr-XXXXXX";
-	int fd = mkstemp(name);
-	if (fd < 0)
-		throw std::runtime_error("mkstemp failed");
-	unlink(name);
-	fflush(stderr);
-	int saved = dup(STDERR_FILENO);
-	dup2(fd, STDERR_FILENO);
-	fn();
-	fflush(stderr);
-	dup2(saved, STDERR_FILENO);
-	close(saved);
-	std::string bytes;
-	char chunk[4096];
-	ssize_t n;
-	lseek(fd, 0, SEEK_SET);
-	while ((n = read(fd, chunk, sizeof chunk)) > 0)
-		bytes.append(chunk, static_cast<size_t>(n));
-	close(fd);
-	return bytes;
 }
 
 TEST(CommandLine, CopiesTheFirstLineByteForByte)

@@ -1,3 +1,4 @@
+// The host row's core, with lookups that hand back chosen bytes.
 #include "probes/probes.h"
 
 #include <string.h>

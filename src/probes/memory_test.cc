@@ -1,3 +1,4 @@
+// The memory row's scan and arithmetic, on small meminfo fixtures.
 #include "probes/probes.h"
 
 #include <gtest/gtest.h>

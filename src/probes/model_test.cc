@@ -1,3 +1,4 @@
+// The model row: which file is read and what of its first line is shown.
 #include "probes/probes.h"
 
 #include <gtest/gtest.h>

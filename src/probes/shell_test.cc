@@ -1,3 +1,4 @@
+// The shell row: the file name after the last slash of SHELL.
 #include "probes/probes.h"
 
 #include <stdlib.h>

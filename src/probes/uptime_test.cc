@@ -1,3 +1,4 @@
+// The uptime row's days, hours and minutes for chosen seconds.
 #include "probes/probes.h"
 
 #include <gtest/gtest.h>

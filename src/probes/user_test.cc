@@ -1,3 +1,4 @@
+// The user row's core, with and without an account.
 #include "probes/probes.h"
 
 #include <pwd.h>

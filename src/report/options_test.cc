@@ -1,3 +1,4 @@
+// Option parsing in the order given, and the usage text.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

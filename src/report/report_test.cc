@@ -1,3 +1,4 @@
+// The layout: logo cells, filler and tail beside the fourteen rows.
 #include <gtest/gtest.h>
 
 #include <string>

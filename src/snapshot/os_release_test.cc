@@ -1,3 +1,4 @@
+// The pretty-name reader, on os-release fixtures.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The ordered profile rules, the Android directory and the override.
 #include <gtest/gtest.h>
 
 #include <string.h>
