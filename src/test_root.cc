@@ -76,6 +76,9 @@ if [ "$wrapped" = yes ]; then
 		ln -s .host-proc/self "$stash/self" 2>&3 ||
 			fail "cannot link /proc/self"
 	fi
+	# The program keeps this shell's pid through every exec; leak checkers
+	# look for it by number (/proc/PID/task).
+	ln -s ".host-proc/$$" "$stash/$$" 2>&3 || fail "cannot link /proc/$$"
 	"$mount" --rbind -- "$stash" "$root/proc" 2>&3 ||
 		fail "cannot lay the wrapper's /proc"
 fi
