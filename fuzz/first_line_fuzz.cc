@@ -11,7 +11,7 @@ namespace {
 
 memory_file *input;
 
-}	// namespace
+} // namespace
 
 extern "C" int
 LLVMFuzzerInitialize(int *, char ***)

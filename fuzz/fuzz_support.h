@@ -35,8 +35,7 @@ input_stream(const uint8_t *data, size_t size, char *copy)
 // path() names it for code that opens files itself.
 class memory_file {
 public:
-	memory_file()
-	    : fd_(memfd_create("glimra-fuzz", 0))
+	memory_file() : fd_(memfd_create("glimra-fuzz", 0))
 	{
 		if (fd_ < 0)
 			abort();

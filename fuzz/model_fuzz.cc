@@ -7,7 +7,7 @@ namespace {
 
 memory_file *model;
 
-}	// namespace
+} // namespace
 
 extern "C" int
 LLVMFuzzerInitialize(int *, char ***)
@@ -25,6 +25,6 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
 	model->fill(data, size);
 	if (print_model(paths, 2) != 0)
-		abort();	// the file always opens
+		abort(); // the file always opens
 	return 0;
 }

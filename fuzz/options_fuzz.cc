@@ -48,7 +48,7 @@ check_profile(const system_info &info)
 		abort();
 }
 
-}	// namespace
+} // namespace
 
 extern "C" int
 LLVMFuzzerInitialize(int *, char ***)
@@ -85,7 +85,7 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	apply_distro_profile_in(info, false, ".");
 	check_profile(info);
 	if (strncmp(info.distro_name, opts.distro_override,
-	    sizeof info.distro_name - 1) != 0)
+		sizeof info.distro_name - 1) != 0)
 		abort();
 	return 0;
 }

@@ -8,9 +8,11 @@
 std::string
 dpkg_listing(int packages)
 {
-	std::string listing = "Desired=Unknown\n|Status\n|/ Err\n||/ Name\n+++-\n";
+	std::string listing =
+	    "Desired=Unknown\n|Status\n|/ Err\n||/ Name\n+++-\n";
 	for (int i = 0; i < packages; ++i)
-		listing += "ii  package" + std::to_string(i) + "  1.0  all  x\n";
+		listing += "ii  package" + std::to_string(i) +
+		    "  1.0  all  x\n";
 	return listing;
 }
 
@@ -87,18 +89,30 @@ expected_report(const logo_data &logo, const char *accent,
     const report_values &values, bool no_logo)
 {
 	const std::string *row_values[] = {
-		&values.os, &values.kernel, &values.user, &values.uptime,
-		&values.arch, &values.shell, &values.packages, &values.memory,
-		&values.model, &values.host, &values.avg, &values.spacer,
-		&values.group, &shown_nothing,
+		&values.os,
+		&values.kernel,
+		&values.user,
+		&values.uptime,
+		&values.arch,
+		&values.shell,
+		&values.packages,
+		&values.memory,
+		&values.model,
+		&values.host,
+		&values.avg,
+		&values.spacer,
+		&values.group,
+		&shown_nothing,
 	};
 	std::string report;
 	size_t index = 0;
 	for (const std::string *value : row_values) {
 		if (!no_logo)
-			report += logo.lines[index < logo.count ? index : logo.count - 1];
-		report += accent + std::string(info_rows[index].label) + *value +
-		    reset + "\n";
+			report +=
+			    logo.lines[index < logo.count ? index
+							  : logo.count - 1];
+		report += accent + std::string(info_rows[index].label) +
+		    *value + reset + "\n";
 		++index;
 	}
 	for (; !no_logo && index + 1 < logo.count; ++index)

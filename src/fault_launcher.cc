@@ -67,10 +67,18 @@ constexpr named_number syscalls[] = {
 };
 
 constexpr named_number errors[] = {
-	{ "EPERM", EPERM }, { "ENOENT", ENOENT }, { "EIO", EIO },
-	{ "E2BIG", E2BIG }, { "EAGAIN", EAGAIN }, { "ENOMEM", ENOMEM },
-	{ "EACCES", EACCES }, { "EFAULT", EFAULT }, { "EINVAL", EINVAL },
-	{ "ENFILE", ENFILE }, { "EMFILE", EMFILE }, { "ENOSPC", ENOSPC },
+	{ "EPERM", EPERM },
+	{ "ENOENT", ENOENT },
+	{ "EIO", EIO },
+	{ "E2BIG", E2BIG },
+	{ "EAGAIN", EAGAIN },
+	{ "ENOMEM", ENOMEM },
+	{ "EACCES", EACCES },
+	{ "EFAULT", EFAULT },
+	{ "EINVAL", EINVAL },
+	{ "ENFILE", ENFILE },
+	{ "EMFILE", EMFILE },
+	{ "ENOSPC", ENOSPC },
 	{ "ENOSYS", ENOSYS },
 };
 
@@ -101,12 +109,13 @@ parse_rule(const char *text, rule &out)
 {
 	const char *equals = strchr(text, '=');
 
-	if (!equals || look_up(syscalls, std::size(syscalls), text,
-	    static_cast<size_t>(equals - text), out.syscall) != 0)
+	if (!equals ||
+	    look_up(syscalls, std::size(syscalls), text,
+		static_cast<size_t>(equals - text), out.syscall) != 0)
 		return 1;
 	const char *error = equals + 1;
 	if (look_up(errors, std::size(errors), error, strlen(error),
-	    out.error) == 0)
+		out.error) == 0)
 		return 0;
 	char *end;
 	errno = 0;
@@ -142,7 +151,8 @@ install(const rule *rules, size_t count)
 	code[n++] = statement(BPF_LD | BPF_W | BPF_ABS,
 	    offsetof(seccomp_data, nr));
 	for (size_t i = 0; i < count; i++) {
-		code[n++] = jump_if_equal(static_cast<uint32_t>(rules[i].syscall),
+		code[n++] = jump_if_equal(static_cast<uint32_t>(
+					      rules[i].syscall),
 		    0, 1);
 		code[n++] = statement(BPF_RET | BPF_K,
 		    SECCOMP_RET_ERRNO | static_cast<uint32_t>(rules[i].error));
@@ -162,7 +172,7 @@ usage()
 	    stderr);
 }
 
-}	// namespace
+} // namespace
 
 int
 main(int argc, char **argv)
@@ -172,8 +182,10 @@ main(int argc, char **argv)
 	int i = 1;
 
 	for (; i < argc && strcmp(argv[i], "--") != 0; i++) {
-		if (count == max_rules || parse_rule(argv[i], rules[count]) != 0) {
-			fprintf(stderr, "fault_launcher: bad rule %s\n", argv[i]);
+		if (count == max_rules ||
+		    parse_rule(argv[i], rules[count]) != 0) {
+			fprintf(stderr, "fault_launcher: bad rule %s\n",
+			    argv[i]);
 			usage();
 			return 2;
 		}
@@ -184,7 +196,8 @@ main(int argc, char **argv)
 		return 2;
 	}
 	if (install(rules, count) != 0) {
-		fprintf(stderr, "fault_launcher: cannot install the filter: %s\n",
+		fprintf(stderr,
+		    "fault_launcher: cannot install the filter: %s\n",
 		    strerror(errno));
 		return 125;
 	}

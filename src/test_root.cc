@@ -33,7 +33,12 @@ constexpr char built_binary[] = GLIMRA_BINARY;
 // copied as such a link; one the host has as a real folder is bound
 // read-only instead.
 constexpr const char *top_level_folders[] = {
-	"bin", "sbin", "lib", "lib32", "lib64", "libx32",
+	"bin",
+	"sbin",
+	"lib",
+	"lib32",
+	"lib64",
+	"libx32",
 };
 
 // The longest host name the kernel keeps.
@@ -109,10 +114,10 @@ constexpr char ready_marker[] = "ready\n";
 
 // How runs are made here, found once by the probe.
 struct harness {
-	std::string reason;	// "" when runs work
-	bool privileged = false;	// real root: no user namespace, any uid
+	std::string reason;	 // "" when runs work
+	bool privileged = false; // real root: no user namespace, any uid
 	std::string unshare, chroot, mount, sh;
-	std::string hostname;	// only without real root
+	std::string hostname; // only without real root
 };
 
 [[noreturn]] void
@@ -161,7 +166,8 @@ split(const std::string &text, const char *separators)
 	std::vector<std::string> words;
 	size_t at = 0;
 
-	while ((at = text.find_first_not_of(separators, at)) != std::string::npos) {
+	while ((at = text.find_first_not_of(separators, at)) !=
+	    std::string::npos) {
 		size_t end = text.find_first_of(separators, at);
 		if (end == std::string::npos)
 			end = text.size();
@@ -183,7 +189,8 @@ components(const std::string &path)
 	for (const auto &part : parts)
 		if (part == "." || part == ".." ||
 		    part.find('\0') != std::string::npos)
-			throw std::invalid_argument("test root: bad path " + path);
+			throw std::invalid_argument(
+			    "test root: bad path " + path);
 	return parts;
 }
 
@@ -214,8 +221,7 @@ open_parent(const std::string &root, const std::vector<std::string> &parts,
 }
 
 int
-must_open_parent(const std::string &root, const std::string &path,
-    bool create)
+must_open_parent(const std::string &root, const std::string &path, bool create)
 {
 	int fd = open_parent(root, components(path), create);
 	if (fd < 0)
@@ -229,7 +235,8 @@ write_all(int fd, const std::string &bytes, const std::string &what)
 	size_t done = 0;
 
 	while (done < bytes.size()) {
-		ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+		ssize_t n = ::write(fd, bytes.data() + done,
+		    bytes.size() - done);
 		if (n < 0 && errno == EINTR)
 			continue;
 		if (n < 0)
@@ -330,8 +337,8 @@ unescape_mount_point(const std::string &field)
 	for (size_t i = 0; i < field.size(); i++) {
 		if (field[i] == '\\' && i + 3 < field.size() &&
 		    field.find_first_not_of("01234567", i + 1) >= i + 4) {
-			out += static_cast<char>(std::stoi(field.substr(i + 1, 3),
-			    nullptr, 8));
+			out += static_cast<char>(
+			    std::stoi(field.substr(i + 1, 3), nullptr, 8));
 			i += 3;
 		} else {
 			out += field[i];
@@ -366,7 +373,8 @@ void
 remove_now(const std::string &folder)
 {
 	if (mounts_inside(folder)) {
-		fprintf(stderr, "test root: %s may hold a mount; left in place\n",
+		fprintf(stderr,
+		    "test root: %s may hold a mount; left in place\n",
 		    folder.c_str());
 		return;
 	}
@@ -468,11 +476,12 @@ check_options(const run_options &options)
 			bad("a wrapper word holds a zero byte");
 	// env(1) takes every leading word with "=" as a variable.
 	for (const auto &entry : options.env)
-		if (entry.find('=') == 0 || entry.find('=') == std::string::npos ||
-		    has_nul(entry))
+		if (entry.find('=') == 0 ||
+		    entry.find('=') == std::string::npos || has_nul(entry))
 			bad("not NAME=value: " + entry);
 	std::vector<std::string> wrapper = wrapper_words(options);
-	const std::string &first = wrapper.empty() ? options.argv[0] : wrapper[0];
+	const std::string &first = wrapper.empty() ? options.argv[0]
+						   : wrapper[0];
 	if (first.find('=') != std::string::npos)
 		bad("the program's name holds '=': " + first);
 	if (!options.cwd.starts_with("/") || has_nul(options.cwd))
@@ -512,8 +521,8 @@ unshare_argv(const harness &h, const std::string &folder,
 
 	if (!h.privileged)
 		args.push_back("--map-root-user");
-	args.insert(args.end(), { "--mount", "--uts", "--propagation",
-	    "private" });
+	args.insert(args.end(),
+	    { "--mount", "--uts", "--propagation", "private" });
 	// A time namespace holds only children of whoever made it, so unshare
 	// forks then. Otherwise it execs, and the program's status (a
 	// SIGKILL too, which a forking unshare turns into exit status 1)
@@ -523,14 +532,15 @@ unshare_argv(const harness &h, const std::string &folder,
 		args.push_back("--boottime=" + std::to_string(*offset));
 		args.push_back("--kill-child");
 	}
-	args.insert(args.end(), { "--", h.sh, "-c", setup_script, "glimra-root",
-	    root, h.mount, h.chroot, h.privileged ? "proc" : h.hostname,
-	    options.host_name,
-	    h.privileged ? std::to_string(options.uid) + ":" +
-	        std::to_string(options.gid) : "",
-	    options.cwd,
-	    options.in == stdin_from::closed ? "closed" : "open",
-	    options.out == stdout_to::closed ? "closed" : "open" });
+	args.insert(args.end(),
+	    { "--", h.sh, "-c", setup_script, "glimra-root", root, h.mount,
+		h.chroot, h.privileged ? "proc" : h.hostname, options.host_name,
+		h.privileged ? std::to_string(options.uid) + ":" +
+			std::to_string(options.gid)
+			     : "",
+		options.cwd,
+		options.in == stdin_from::closed ? "closed" : "open",
+		options.out == stdout_to::closed ? "closed" : "open" });
 	std::vector<std::string> binds = host_binds();
 	args.push_back(std::to_string(binds.size()));
 	args.insert(args.end(), binds.begin(), binds.end());
@@ -663,15 +673,16 @@ launch(const harness &h, const std::string &folder, const std::string &root,
 	std::optional<int64_t> offset = options.boottime_offset;
 	if (options.uptime)
 		offset = *options.uptime - host_boottime_seconds();
-	std::vector<std::string> args =
-	    unshare_argv(h, folder, root, options, offset);
+	std::vector<std::string> args = unshare_argv(h, folder, root, options,
+	    offset);
 	std::vector<std::string> env = { "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
 		"LC_ALL=C" };
 	std::vector<char *> argv = pointers(args), envp = pointers(env);
 
 	int out_pipe[2] = { -1, -1 }, err_pipe[2], ctl_pipe[2];
 	std::string out_file = folder + "/stdout";
-	fd_guard in_fd(lift(open("/dev/null", O_RDONLY | O_CLOEXEC), "/dev/null"));
+	fd_guard in_fd(
+	    lift(open("/dev/null", O_RDONLY | O_CLOEXEC), "/dev/null"));
 	fd_guard out_read, out_write;
 	if (options.out == stdout_to::pipe) {
 		if (pipe2(out_pipe, O_CLOEXEC) != 0)
@@ -705,7 +716,8 @@ launch(const harness &h, const std::string &folder, const std::string &root,
 	run_result result;
 	std::string ctl;
 	std::vector<std::pair<int, std::string *>> streams = {
-		{ err_read.get(), &result.err }, { ctl_read.get(), &ctl },
+		{ err_read.get(), &result.err },
+		{ ctl_read.get(), &ctl },
 	};
 	if (out_read.get() >= 0)
 		streams.push_back({ out_read.get(), &result.out });
@@ -730,7 +742,8 @@ launch(const harness &h, const std::string &folder, const std::string &root,
 	}
 	if (!ctl.ends_with(ready_marker))
 		throw std::runtime_error("test root: set-up failed (" +
-		    describe_status(status) + "): " + trimmed(ctl + result.err));
+		    describe_status(status) +
+		    "): " + trimmed(ctl + result.err));
 	if (WIFEXITED(status)) {
 		result.exit_code = WEXITSTATUS(status);
 	} else if (WIFSIGNALED(status)) {
@@ -764,8 +777,9 @@ trial(const harness &h, const run_options &options)
 		run_result r = launch(h, scratch.folder, scratch.root, options);
 		if (r.exit_code != 0 || !r.err.empty())
 			return "true in a test root ended with " +
-			    (r.term_signal ? "signal " + std::to_string(r.term_signal)
-			        : "status " + std::to_string(r.exit_code)) +
+			    (r.term_signal
+				    ? "signal " + std::to_string(r.term_signal)
+				    : "status " + std::to_string(r.exit_code)) +
 			    ": " + trimmed(r.err);
 	} catch (const std::exception &e) {
 		return e.what();
@@ -787,15 +801,18 @@ probe(const std::string &search_path)
 {
 	harness h;
 	const std::pair<const char *, std::string *> tools[] = {
-		{ "unshare", &h.unshare }, { "chroot", &h.chroot },
-		{ "mount", &h.mount }, { "sh", &h.sh },
+		{ "unshare", &h.unshare },
+		{ "chroot", &h.chroot },
+		{ "mount", &h.mount },
+		{ "sh", &h.sh },
 	};
 
 	for (const auto &[name, path] : tools) {
 		*path = find_tool(name, search_path);
 		if (path->empty()) {
-			h.reason = std::string("end-to-end tests need ") + name +
-			    " (util-linux/coreutils), not found in " + search_path;
+			h.reason = std::string("end-to-end tests need ") +
+			    name + " (util-linux/coreutils), not found in " +
+			    search_path;
 			return h;
 		}
 	}
@@ -814,8 +831,10 @@ probe(const std::string &search_path)
 	h.privileged = false;
 	h.hostname = find_tool("hostname", search_path);
 	if (h.hostname.empty()) {
-		h.reason = as_root + "without real root the tests need hostname, "
-		    "not found in " + search_path;
+		h.reason = as_root +
+		    "without real root the tests need hostname, "
+		    "not found in " +
+		    search_path;
 		return h;
 	}
 	std::string as_user = trial(h, trial_options());
@@ -847,13 +866,14 @@ time_namespace_unavailable()
 		run_options options = trial_options();
 		options.boottime_offset = 0;
 		std::string trouble = trial(cached_harness(), options);
-		return trouble.empty() ? trouble :
-		    "time namespaces unavailable: " + trouble;
+		return trouble.empty()
+		    ? trouble
+		    : "time namespaces unavailable: " + trouble;
 	}();
 	return why;
 }
 
-}	// namespace
+} // namespace
 
 std::vector<std::string>
 default_environment()
@@ -869,7 +889,8 @@ test_root::test_root(layout start)
 		lay_skeleton(root_);
 		fd_guard binary(open(built_binary, O_RDONLY | O_CLOEXEC));
 		if (binary.get() < 0)
-			fail_errno(std::string("cannot read the built program ") +
+			fail_errno(
+			    std::string("cannot read the built program ") +
 			    built_binary);
 		write(root_binary, read_fd(binary.get()), 0755);
 		if (start == accounts)
@@ -942,15 +963,15 @@ test_root::remove(const std::string &path) const
 
 	if (parent.get() < 0 ||
 	    fstatat(parent.get(), parts.back().c_str(), &st,
-	        AT_SYMLINK_NOFOLLOW) != 0)
+		AT_SYMLINK_NOFOLLOW) != 0)
 		return;
 	std::error_code ec;
 	// No folder on the way is a link (open_parent saw to it), and
 	// remove_all removes links rather than follow them.
 	std::filesystem::remove_all(host_path(path), ec);
 	if (ec)
-		throw std::runtime_error("test root: cannot remove " + path +
-		    ": " + ec.message());
+		throw std::runtime_error(
+		    "test root: cannot remove " + path + ": " + ec.message());
 }
 
 void
@@ -962,7 +983,8 @@ test_root::fake_tool(const std::string &name, const std::string &body) const
 void
 test_root::lay_default_accounts() const
 {
-	write("etc/passwd", "root:x:0:0:root:/root:/bin/sh\n"
+	write("etc/passwd",
+	    "root:x:0:0:root:/root:/bin/sh\n"
 	    "tester:x:1000:1000::/home/tester:/bin/sh\n");
 	write("etc/group", "root:x:0:\ntester:x:1000:\n");
 }
@@ -976,7 +998,7 @@ test_root::exists(const std::string &path) const
 
 	return parent.get() >= 0 &&
 	    fstatat(parent.get(), parts.back().c_str(), &st,
-	        AT_SYMLINK_NOFOLLOW) == 0;
+		AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 std::string

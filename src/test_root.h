@@ -66,9 +66,9 @@ struct run_options {
 };
 
 struct run_result {
-	std::string out;	// what reached standard output (pipe or file)
+	std::string out; // what reached standard output (pipe or file)
 	std::string err;
-	int exit_code = -1;	// -1 when a signal ended the program
+	int exit_code = -1; // -1 when a signal ended the program
 	// 0 when it exited. With a boot time set, unshare forks and passes a
 	// signal on by raising it, all but SIGKILL, which arrives as exit
 	// status 1 with unshare's complaint on stderr.
@@ -78,8 +78,8 @@ struct run_result {
 class test_root {
 public:
 	enum layout {
-		accounts,	// the default /etc/passwd and /etc/group
-		bare,		// no /etc at all
+		accounts, // the default /etc/passwd and /etc/group
+		bare,	  // no /etc at all
 	};
 
 	// Makes the skeleton (usr, the host's bin/lib links, dev/null, tmp),
@@ -119,7 +119,7 @@ public:
 	run_result run(const run_options &options = {}) const;
 
 private:
-	std::string folder_;	// the temporary folder; the root is a child
+	std::string folder_; // the temporary folder; the root is a child
 	std::string root_;
 };
 
@@ -135,14 +135,14 @@ std::string run_unavailable(const run_options &options);
 // The host's CLOCK_BOOTTIME in whole seconds.
 int64_t host_boottime_seconds();
 
-#define GLIMRA_SKIP_WITHOUT_NAMESPACES()                                \
-	do {                                                            \
-		if (auto why_ = namespaces_unavailable(); !why_.empty()) \
-			GTEST_SKIP() << why_;                           \
+#define GLIMRA_SKIP_WITHOUT_NAMESPACES()                                       \
+	do {                                                                   \
+		if (auto why_ = namespaces_unavailable(); !why_.empty())       \
+			GTEST_SKIP() << why_;                                  \
 	} while (0)
 
-#define GLIMRA_SKIP_UNLESS_RUNNABLE(options)                            \
-	do {                                                            \
-		if (auto why_ = run_unavailable(options); !why_.empty()) \
-			GTEST_SKIP() << why_;                           \
+#define GLIMRA_SKIP_UNLESS_RUNNABLE(options)                                   \
+	do {                                                                   \
+		if (auto why_ = run_unavailable(options); !why_.empty())       \
+			GTEST_SKIP() << why_;                                  \
 	} while (0)

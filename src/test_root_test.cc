@@ -57,7 +57,9 @@ std::string
 folder_of(const test_root &root)
 {
 	return std::filesystem::path(root.host_path("usr"))
-	    .parent_path().parent_path().string();
+	    .parent_path()
+	    .parent_path()
+	    .string();
 }
 
 bool
@@ -80,7 +82,7 @@ host_name_now()
 	return name;
 }
 
-}	// namespace
+} // namespace
 
 TEST(TestRoot, FixtureFilesShadowTheHostsAtTheRealPaths)
 {
@@ -138,7 +140,8 @@ TEST(TestRoot, DefaultAccountsNameRootAndTester)
 
 	r = without.run(names);
 	EXPECT_EQ(r.out, "0\n0\n");
-	EXPECT_EQ(r.err, "id: cannot find name for user ID 0\n"
+	EXPECT_EQ(r.err,
+	    "id: cannot find name for user ID 0\n"
 	    "id: cannot find name for group ID 0\n");
 	EXPECT_EQ(r.exit_code, 1);
 }
@@ -153,12 +156,13 @@ TEST(TestRoot, RunsAsTheChosenUidAndGid)
 		int exit_code;
 	} cases[] = {
 		// an account and its group from the default fixture set
-		{ tester_uid, tester_gid, "1000\n1000\n1000\ntester\ntester\n", "",
-		    0 },
+		{ tester_uid, tester_gid, "1000\n1000\n1000\ntester\ntester\n",
+		    "", 0 },
 		// neither has an entry: id falls back to the numbers
 		{ 1234, 4321, "1234\n4321\n4321\n1234\n4321\n",
 		    "id: cannot find name for user ID 1234\n"
-		    "id: cannot find name for group ID 4321\n", 1 },
+		    "id: cannot find name for group ID 4321\n",
+		    1 },
 	};
 	test_root root;
 	// A fixture laid by root stays readable after the switch.
@@ -166,7 +170,8 @@ TEST(TestRoot, RunsAsTheChosenUidAndGid)
 
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.uid);
-		run_options options = shell("id -u; id -g; id -G; "
+		run_options options = shell(
+		    "id -u; id -g; id -G; "
 		    "cat /etc/os-release >/dev/null && id -un; id -gn");
 		options.uid = c.uid;
 		options.gid = c.gid;
@@ -185,12 +190,12 @@ TEST(TestRoot, HostNameIsSetInItsOwnNamespace)
 	    std::string(33, 'b');
 	ASSERT_EQ(longest.size(), 64u);
 	const struct {
-		const char *set;	// null keeps the default
+		const char *set; // null keeps the default
 		std::string seen;
 	} cases[] = {
-		{ nullptr, default_host_name },	// never the host's own
+		{ nullptr, default_host_name }, // never the host's own
 		{ "glimra-box", "glimra-box" },
-		{ longest.c_str(), longest },	// the kernel's limit
+		{ longest.c_str(), longest }, // the kernel's limit
 	};
 	test_root root;
 	const std::string before = host_name_now();
@@ -212,9 +217,9 @@ TEST(TestRoot, StdoutGoesWhereTheOptionsSay)
 	GLIMRA_SKIP_WITHOUT_NAMESPACES();
 	const struct {
 		stdout_to out;
-		const char *kind;	// what stat finds on descriptor 1
+		const char *kind; // what stat finds on descriptor 1
 		const char *shown;
-		const char *write_error;	// "" when printf succeeds
+		const char *write_error; // "" when printf succeeds
 	} cases[] = {
 		{ stdout_to::pipe, "fifo\n", "abc", "" },
 		{ stdout_to::file, "regular empty file\n", "abc", "" },
@@ -255,14 +260,16 @@ TEST(TestRoot, StdinIsDevNullOrClosed)
 	} cases[] = {
 		{ stdin_from::dev_null, "character special file\n", "", 0 },
 		{ stdin_from::closed, "",
-		    "/usr/bin/stat: cannot stat standard input: Bad file descriptor\n",
+		    "/usr/bin/stat: cannot stat standard input: Bad file "
+		    "descriptor\n",
 		    1 },
 	};
 	test_root root;
 
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.out);
-		run_options options = bare({ "/usr/bin/stat", "-c", "%F", "-" });
+		run_options options = bare(
+		    { "/usr/bin/stat", "-c", "%F", "-" });
 		options.in = c.in;
 		run_result r = root.run(options);
 		EXPECT_EQ(r.out, c.out);
@@ -286,9 +293,9 @@ TEST(TestRoot, NoDescriptorOfTheTestReachesTheProgram)
 	ASSERT_GE(stray, 4);
 	ASSERT_LE(stray, 9);
 
-	run_result r = root.run(shell(
-	    "for fd in 0 1 2 3 4 5 6 7 8 9; do "
-	    "if (true <&\"$fd\") 2>/dev/null; then echo $fd; fi; done"));
+	run_result r = root.run(
+	    shell("for fd in 0 1 2 3 4 5 6 7 8 9; do "
+		  "if (true <&\"$fd\") 2>/dev/null; then echo $fd; fi; done"));
 	close(stray);
 
 	EXPECT_EQ(r.out, "0\n1\n2\n");
@@ -302,12 +309,11 @@ TEST(TestRoot, ArgumentsArriveByteForByte)
 	for (int b = 1; b < 256; b++)
 		every_byte += static_cast<char>(b);
 	const std::string args[] = {
-		"%n%s%d",	// no format is ever built from an argument
-		"'\"$(touch /tmp/ran)`touch /tmp/ran`\\",	// nor a script
+		"%n%s%d", // no format is ever built from an argument
+		"'\"$(touch /tmp/ran)`touch /tmp/ran`\\", // nor a script
 		"-n", "--", "", "A=B", " leading and trailing ",
-		"line\nbreak\ttab",
-		every_byte,
-		std::string(100000, 'x'),	// under the kernel's 128 KiB
+		"line\nbreak\ttab", every_byte,
+		std::string(100000, 'x'), // under the kernel's 128 KiB
 	};
 	test_root root;
 	run_options options = bare({ "/usr/bin/printf", "[%s]" });
@@ -392,7 +398,8 @@ TEST(TestRoot, UsrIsTheHostsAndReadOnly)
 
 	// Asks the kernel rather than trying a write that could reach the host.
 	run_result r = root.run(shell("test -w /usr && echo writable; "
-	    "test -w /tmp && echo tmp writable; test -x /usr/bin/env && echo env"));
+				      "test -w /tmp && echo tmp writable; test "
+				      "-x /usr/bin/env && echo env"));
 
 	EXPECT_EQ(r.out, "tmp writable\nenv\n");
 }
@@ -418,7 +425,7 @@ TEST(TestRoot, ExitStatusAndSignalReachTheTest)
 	} cases[] = {
 		{ "exit 0", 0, 0 },
 		{ "exit 42", 42, 0 },
-		{ "exit 125", 125, 0 },	// the set-up's own failure code
+		{ "exit 125", 125, 0 }, // the set-up's own failure code
 		{ "kill -TERM $$", -1, SIGTERM },
 		{ "kill -KILL $$", -1, SIGKILL },
 	};
@@ -453,7 +460,8 @@ TEST(TestRoot, BrokenSetUpThrowsInsteadOfReporting)
 		FAIL() << "a run in a broken root reported a result";
 	} catch (const std::runtime_error &e) {
 		EXPECT_NE(std::string(e.what()).find("cannot bind /dev/null"),
-		    std::string::npos) << e.what();
+		    std::string::npos)
+		    << e.what();
 	}
 }
 
@@ -464,20 +472,47 @@ TEST(TestRoot, OptionsNoRunCouldHonourAreRefused)
 		const char *what;
 		void (*spoil)(run_options &);
 	} cases[] = {
-		{ "no argv", [](run_options &o) { o.argv.clear(); } },
-		{ "zero byte", [](run_options &o) {
-			o.argv.push_back(std::string("a\0b", 3)); } },
-		{ "no =", [](run_options &o) { o.env = { "PATH" }; } },
-		{ "empty name", [](run_options &o) { o.env = { "=x" }; } },
-		{ "= in the program", [](run_options &o) { o.argv = { "a=b" }; } },
-		{ "relative cwd", [](run_options &o) { o.cwd = "system"; } },
-		{ "long host name", [](run_options &o) {
-			o.host_name = std::string(65, 'h'); } },
-		{ "line break", [](run_options &o) { o.host_name = "a\nb"; } },
-		{ "both clocks", [](run_options &o) {
-			o.uptime = 1;
-			o.boottime_offset = 1; } },
-		{ "negative uptime", [](run_options &o) { o.uptime = -1; } },
+		{ "no argv",
+		    [](run_options &o) {
+			    o.argv.clear();
+		    } },
+		{ "zero byte",
+		    [](run_options &o) {
+			    o.argv.push_back(std::string("a\0b", 3));
+		    } },
+		{ "no =",
+		    [](run_options &o) {
+			    o.env = { "PATH" };
+		    } },
+		{ "empty name",
+		    [](run_options &o) {
+			    o.env = { "=x" };
+		    } },
+		{ "= in the program",
+		    [](run_options &o) {
+			    o.argv = { "a=b" };
+		    } },
+		{ "relative cwd",
+		    [](run_options &o) {
+			    o.cwd = "system";
+		    } },
+		{ "long host name",
+		    [](run_options &o) {
+			    o.host_name = std::string(65, 'h');
+		    } },
+		{ "line break",
+		    [](run_options &o) {
+			    o.host_name = "a\nb";
+		    } },
+		{ "both clocks",
+		    [](run_options &o) {
+			    o.uptime = 1;
+			    o.boottime_offset = 1;
+		    } },
+		{ "negative uptime",
+		    [](run_options &o) {
+			    o.uptime = -1;
+		    } },
 	};
 	test_root root;
 
@@ -493,17 +528,20 @@ TEST(TestRoot, WrapperRunsInFrontOfTheProgram)
 {
 	GLIMRA_SKIP_WITHOUT_NAMESPACES();
 	const struct {
-		const char *variable;	// GLIMRA_TEST_WRAPPER, null: unset
+		const char *variable; // GLIMRA_TEST_WRAPPER, null: unset
 		std::optional<std::vector<std::string>> wrapper;
 		const char *out;
 		int exit_code;
 	} cases[] = {
-		{ nullptr, std::vector<std::string>{ "/usr/bin/env", "WRAPPED=yes" },
+		{ nullptr,
+		    std::vector<std::string>{ "/usr/bin/env", "WRAPPED=yes" },
 		    "yes\n", 0 },
 		// the variable's words, split at runs of spaces
-		{ "/usr/bin/env  WRAPPED=from-ci ", std::nullopt, "from-ci\n", 0 },
+		{ "/usr/bin/env  WRAPPED=from-ci ", std::nullopt, "from-ci\n",
+		    0 },
 		// an explicit empty wrapper wins over the variable
-		{ "/usr/bin/env WRAPPED=from-ci", std::vector<std::string>{}, "", 1 },
+		{ "/usr/bin/env WRAPPED=from-ci", std::vector<std::string>{},
+		    "", 1 },
 		{ nullptr, std::nullopt, "", 1 },
 	};
 	env_guard variable("GLIMRA_TEST_WRAPPER");
@@ -531,7 +569,7 @@ TEST(TestRoot, WrapperFindsProcSelfAndTheProgramOnlyTheFixtures)
 		bool proc_under_wrapper;
 		const char *out;
 	} cases[] = {
-		{ {}, true, "MemTotal: 1 kB\n" },	// bare: /proc as laid
+		{ {}, true, "MemTotal: 1 kB\n" }, // bare: /proc as laid
 		{ { "/usr/bin/env" }, true, "maps\nMemTotal: 1 kB\n" },
 		{ { "/usr/bin/env" }, false, "MemTotal: 1 kB\n" },
 	};
@@ -542,7 +580,8 @@ TEST(TestRoot, WrapperFindsProcSelfAndTheProgramOnlyTheFixtures)
 		SCOPED_TRACE(c.out);
 		// The host's /proc/uptime never shows, nor can its /proc be
 		// written through the link.
-		run_options options = shell("test -r /proc/self/maps && echo maps; "
+		run_options options = shell(
+		    "test -r /proc/self/maps && echo maps; "
 		    "test -w /proc/self/comm && echo writable; "
 		    "test -e /proc/uptime && echo uptime; cat /proc/meminfo");
 		options.wrapper = c.wrapper;
@@ -571,14 +610,16 @@ TEST(TestRoot, ValgrindRunsAsAWrapper)
 	run_result r = root.run(options);
 
 	EXPECT_EQ(r.out, "MemTotal: 1 kB\n");
-	EXPECT_EQ(r.err, "/usr/bin/cat: /proc/uptime: No such file or directory\n");
+	EXPECT_EQ(r.err,
+	    "/usr/bin/cat: /proc/uptime: No such file or directory\n");
 	EXPECT_EQ(r.exit_code, 1);
 }
 
 TEST(TestRoot, BootTimeIsPlacedInItsOwnNamespace)
 {
 	run_options options = bare({ "/usr/bin/python3", "-c",
-	    "import time; print(int(time.clock_gettime(time.CLOCK_BOOTTIME)))" });
+	    "import time; "
+	    "print(int(time.clock_gettime(time.CLOCK_BOOTTIME)))" });
 	options.uptime = 86400 + 30;
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	if (access("/usr/bin/python3", X_OK) != 0)
@@ -650,8 +691,10 @@ TEST(TestRoot, WritesNeverFollowALaidLink)
 	EXPECT_THROW(root.write("../beside", "x"), std::invalid_argument);
 	EXPECT_THROW(root.write("etc/./passwd", "x"), std::invalid_argument);
 	EXPECT_EQ(file_bytes(outside.path() + "/secret"), "kept");
-	EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()),
-	    std::filesystem::directory_iterator()), 1);
+	EXPECT_EQ(std::distance(std::filesystem::directory_iterator(
+				    outside.path()),
+		      std::filesystem::directory_iterator()),
+	    1);
 	EXPECT_FALSE(std::filesystem::exists(folder_of(root) + "/beside"));
 
 	// Removing a link leaves what it points at.
@@ -669,11 +712,13 @@ TEST(TestRoot, ProbeNamesWhatIsMissing)
 
 	// An unshare that the kernel refuses, as in a locked-down container.
 	temp_dir refused;
-	refused.write("unshare", "#!/bin/sh\n"
+	refused.write("unshare",
+	    "#!/bin/sh\n"
 	    "echo 'unshare: unshare failed: Operation not permitted' >&2\n"
 	    "exit 1\n");
 	chmod((refused.path() + "/unshare").c_str(), 0755);
-	why = namespaces_unavailable_on(refused.path() +
-	    ":/usr/sbin:/usr/bin:/sbin:/bin");
-	EXPECT_NE(why.find("Operation not permitted"), std::string::npos) << why;
+	why = namespaces_unavailable_on(
+	    refused.path() + ":/usr/sbin:/usr/bin:/sbin:/bin");
+	EXPECT_NE(why.find("Operation not permitted"), std::string::npos)
+	    << why;
 }

@@ -26,7 +26,7 @@ read_all(int fd)
 	return bytes;
 }
 
-}	// namespace
+} // namespace
 
 namespace {
 
@@ -61,7 +61,7 @@ capture(int fd, FILE *stream, const std::function<void()> &fn)
 	return bytes;
 }
 
-}	// namespace
+} // namespace
 
 std::string
 capture_stdout(const std::function<void()> &fn)

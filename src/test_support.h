@@ -23,7 +23,8 @@ public:
 
 	const std::string &path() const { return path_; }
 	// Writes bytes to path()/name, making the folders on the way.
-	std::string write(const std::string &name, const std::string &bytes) const;
+	std::string write(const std::string &name,
+	    const std::string &bytes) const;
 	std::string mkdir(const std::string &name) const;
 
 private:

@@ -16,11 +16,12 @@ first_line_length(const char *bytes, size_t size)
 	    ? static_cast<size_t>(static_cast<const char *>(newline) - bytes)
 	    : size;
 	const void *zero = memchr(bytes, '\0', length);
-	return zero ? static_cast<size_t>(static_cast<const char *>(zero) - bytes)
-		    : length;
+	return zero
+	    ? static_cast<size_t>(static_cast<const char *>(zero) - bytes)
+	    : length;
 }
 
-}	// namespace
+} // namespace
 
 void
 copy_first_line(int fd, FILE *out)

@@ -35,7 +35,8 @@ expect_runs(const test_root &root, run_options options, const std::string &out,
     const std::string &err = "", int status = 0)
 {
 	for (stdout_to to : { stdout_to::pipe, stdout_to::file }) {
-		SCOPED_TRACE(to == stdout_to::pipe ? "stdout a pipe" : "stdout a file");
+		SCOPED_TRACE(
+		    to == stdout_to::pipe ? "stdout a pipe" : "stdout a file");
 		options.out = to;
 		run_result got = root.run(options);
 		EXPECT_EQ(got.out, out);
@@ -50,10 +51,15 @@ void
 fake_called_as(const test_root &root, const std::string &name,
     const std::string &args, const std::string &body)
 {
-	root.fake_tool(name, "if [ \"$*\" != '" + args + "' ]; then\n"
-	    "\techo \"" + name + ": unexpected arguments: $*\" >&2\n"
-	    "\texit 2\n"
-	    "fi\n" + body);
+	root.fake_tool(name,
+	    "if [ \"$*\" != '" + args +
+		"' ]; then\n"
+		"\techo \"" +
+		name +
+		": unexpected arguments: $*\" >&2\n"
+		"\texit 2\n"
+		"fi\n" +
+		body);
 }
 
 // A here-document printing text as it is.
@@ -107,8 +113,7 @@ full_path(const std::string &name)
 // the host's folder over. Only the link can give way to a folder of the
 // root's own, made here: "" when it did, else why not.
 std::string
-lay_own_folder(const test_root &root, const std::string &name,
-    std::string &was)
+lay_own_folder(const test_root &root, const std::string &name, std::string &was)
 {
 	std::error_code ec;
 	std::string link = root.host_path(name);
@@ -150,54 +155,64 @@ TEST(CommandEndToEnd, EachProfileCountsWithItsOwnTool)
 		    [](const test_root &root) {
 			    fake_called_as(root, "dpkg", "-l",
 				printing(dpkg_listing(4)));
-		    }, "4" },
+		    },
+		    "4" },
 		{ "Ubuntu 24.04 LTS", logo_of(logo_ubuntu), "\033[1;33m",
 		    [](const test_root &root) {
 			    fake_called_as(root, "dpkg", "-l",
 				printing(dpkg_listing(5)));
-		    }, "5" },
+		    },
+		    "5" },
 		{ "Linux Mint 21.3", logo_of(logo_mint), "\033[1;32m",
 		    [](const test_root &root) {
 			    fake_called_as(root, "dpkg", "-l",
 				printing(dpkg_listing(6)));
-		    }, "6" },
+		    },
+		    "6" },
 		{ "Void Linux", logo_of(logo_void), "\033[0;32m",
 		    [](const test_root &root) {
 			    fake_called_as(root, "xbps-query", "-l",
 				printing(numbered_lines("ii void-pkg-", 7)));
-		    }, "7" },
+		    },
+		    "7" },
 		{ "Arch Linux", logo_of(logo_arch), "\033[0;34m",
 		    [](const test_root &root) {
 			    fake_called_as(root, "pacman", "-Qq",
 				printing(numbered_lines("arch-pkg-", 8)));
-		    }, "8" },
+		    },
+		    "8" },
 		{ "Artix Linux", logo_of(logo_arch), "\033[0;34m",
 		    [](const test_root &root) {
 			    fake_called_as(root, "pacman", "-Qq",
 				printing(numbered_lines("artix-pkg-", 9)));
-		    }, "9" },
+		    },
+		    "9" },
 		{ "Manana", logo_of(logo_manana), "\033[1;32m",
 		    [](const test_root &root) {
 			    fake_called_as(root, "pacman", "-Qq",
 				printing(numbered_lines("manana-pkg-", 10)));
-		    }, "10" },
+		    },
+		    "10" },
 		// One folder per package; ls lists neither what they hold nor
 		// a hidden entry.
 		{ "OpenBSD 7.5", logo_of(logo_openbsd), "\033[1;33m",
 		    [](const test_root &root) {
-			    for (const char *pkg : { "quirks-7.14", "bzip2-1.0.8",
-				     "curl-8.6.0", "vim-9.1", "git-2.44" })
-				    root.write(std::string("var/db/pkg/") + pkg +
-					"/+CONTENTS", "@name x\n");
+			    for (const char *pkg :
+				{ "quirks-7.14", "bzip2-1.0.8", "curl-8.6.0",
+				    "vim-9.1", "git-2.44" })
+				    root.write(std::string("var/db/pkg/") +
+					    pkg + "/+CONTENTS",
+					"@name x\n");
 			    root.write("var/db/pkg/.hidden", "");
-		    }, "5" },
+		    },
+		    "5" },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.os);
 		run_options options = default_run();
 		GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 		test_root root;
-		lay_default_root(root, c.os);	// its dpkg lists 3 packages
+		lay_default_root(root, c.os); // its dpkg lists 3 packages
 		c.lay(root);
 		report_values want = default_values(c.os);
 		want.packages = shown(c.count);
@@ -230,7 +245,7 @@ TEST(CommandEndToEnd, AlpineCountsTheRecordsOfItsDatabase)
 TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 {
 	const struct {
-		const char *os_release;	// PRETTY_NAME, null for no file
+		const char *os_release; // PRETTY_NAME, null for no file
 		std::vector<std::string> args;
 		const char *os;
 		logo_data logo;
@@ -272,7 +287,7 @@ TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 TEST(CommandEndToEnd, LinuxProfileRunsNoPackageCommand)
 {
 	const struct {
-		const char *os_release;	// PRETTY_NAME, null for no file
+		const char *os_release; // PRETTY_NAME, null for no file
 		std::vector<std::string> args;
 		const char *os;
 		logo_data logo;
@@ -295,8 +310,8 @@ TEST(CommandEndToEnd, LinuxProfileRunsNoPackageCommand)
 		lay_default_root(root, c.os_release ? c.os_release : "unused");
 		if (!c.os_release)
 			root.remove("etc/os-release");
-		root.fake_tool("dpkg", "touch /tmp/dpkg-ran\n" +
-		    printing(dpkg_listing(3)));
+		root.fake_tool("dpkg",
+		    "touch /tmp/dpkg-ran\n" + printing(dpkg_listing(3)));
 		report_values want = default_values(c.os);
 		want.packages = shown_none();
 		expect_runs(root, default_run(c.args),
@@ -320,11 +335,12 @@ TEST(CommandEndToEnd, OverrideStillCountsWithTheCollectedCommand)
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	test_root root;
 	lay_default_root(root, debian_name);
-	root.fake_tool("pacman", "touch /tmp/pacman-ran\n" +
-	    printing(numbered_lines("arch-pkg-", 8)));
+	root.fake_tool("pacman",
+	    "touch /tmp/pacman-ran\n" +
+		printing(numbered_lines("arch-pkg-", 8)));
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
-		report_values want = default_values(c.name);	// dpkg's 3
+		report_values want = default_values(c.name); // dpkg's 3
 		expect_runs(root, default_run({ "-d", c.name }),
 		    expected_report(c.logo, c.accent, want));
 	}
@@ -380,7 +396,8 @@ TEST(CommandEndToEnd, WithoutAShellBothCommandRowsShowNone)
 		lay_default_root(root, debian_name);
 		root.fake_tool("id", "touch /tmp/id-ran\necho root\n");
 		std::string was;
-		if (std::string why = lay_own_folder(root, "bin", was); !why.empty())
+		if (std::string why = lay_own_folder(root, "bin", was);
+		    !why.empty())
 			GTEST_SKIP() << why;
 		c.lay(root);
 		// glibc's popen starts the shell with posix_spawn, which hands
@@ -448,7 +465,8 @@ TEST(CommandEndToEnd, WhatToolsWriteOnStandardErrorLeavesTheReportExact)
 	const std::string dpkg_says = "dpkg: warning: parsing file\n";
 	const std::string id_says = "id: a note on the side\n";
 	fake_called_as(root, "dpkg", "-l",
-	    "printf '%s' '" + dpkg_says + "' >&2\n" + printing(dpkg_listing(3)));
+	    "printf '%s' '" + dpkg_says + "' >&2\n" +
+		printing(dpkg_listing(3)));
 	fake_called_as(root, "id", "-gn",
 	    "printf '%s' '" + id_says + "' >&2\necho root\n");
 	const std::string report = expected_report(logo_of(logo_debian),
@@ -472,4 +490,4 @@ TEST(CommandEndToEnd, WhatToolsWriteOnStandardErrorLeavesTheReportExact)
 	expect_runs(root, options, merged);
 }
 
-}	// namespace
+} // namespace

@@ -20,7 +20,9 @@ command_outcome
 run(const char *command)
 {
 	command_outcome got{};
-	got.out = capture_stdout([&] { got.result = print_command_line(command); });
+	got.out = capture_stdout([&] {
+		got.result = print_command_line(command);
+	});
 	return got;
 }
 
@@ -32,15 +34,15 @@ TEST(CommandLine, CopiesTheFirstLineByteForByte)
 	} cases[] = {
 		{ "printf '42\\nsecond\\n'", "42" },
 		{ "printf 'no line break'", "no line break" },
-		{ "printf '\\nlater'", "" },	// empty first line
-		{ "printf 'a\\000b\\n'", "a" },	// a zero byte ends it
-		{ "printf '\\000b\\n'", "" },	// even as the first byte
-		{ "printf '\\377x\\n'", "\377x" },	// 255 is an ordinary byte
+		{ "printf '\\nlater'", "" },	   // empty first line
+		{ "printf 'a\\000b\\n'", "a" },	   // a zero byte ends it
+		{ "printf '\\000b\\n'", "" },	   // even as the first byte
+		{ "printf '\\377x\\n'", "\377x" }, // 255 is an ordinary byte
 		{ "printf 'a\\rb\\n'", "a\rb" },
 		{ "printf '   5  \\n'", "   5  " },
-		{ "true", "" },	// nothing written is still a success
-		{ "echo complaint >&2", "" },	// standard error is not read
-		{ "exit 3", "" },	// exit status ignored
+		{ "true", "" }, // nothing written is still a success
+		{ "echo complaint >&2", "" }, // standard error is not read
+		{ "exit 3", "" },	      // exit status ignored
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.command);
@@ -61,7 +63,8 @@ TEST(CommandLine, HasNoLengthLimit)
 		// Stops exactly where the line ends, across read boundaries.
 		{ "head -c 65536 /dev/zero | tr '\\0' y; echo; echo next",
 		    std::string(65536, 'y') },
-		{ "head -c 70000 /dev/zero | tr '\\0' z; printf '\\000after\\n'",
+		{ "head -c 70000 /dev/zero | tr '\\0' z; printf "
+		  "'\\000after\\n'",
 		    std::string(70000, 'z') },
 	};
 	for (const auto &c : cases) {
@@ -79,14 +82,16 @@ TEST(CommandLine, LeavesStandardErrorToTheCommand)
 		std::string shown;
 		std::string err;
 	} cases[] = {
-		{ "echo complaint >&2", "", "complaint\n" },	// nothing else
+		{ "echo complaint >&2", "", "complaint\n" }, // nothing else
 		{ "printf 'warn\\n' >&2; printf '12\\nmore\\n'; echo late >&2",
 		    "12", "warn\nlate\n" },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.command);
 		command_outcome got{};
-		std::string err = capture_stderr([&] { got = run(c.command); });
+		std::string err = capture_stderr([&] {
+			got = run(c.command);
+		});
 		EXPECT_EQ(got.result, 0);
 		EXPECT_EQ(got.out, value_colour + c.shown);
 		EXPECT_EQ(err, c.err);
@@ -117,8 +122,8 @@ TEST(CommandLine, RowsTakeTheirCommandFromTheirSource)
 		EXPECT_EQ(row_packages({ " pkgs ", "echo wrong" }, info), 0);
 		EXPECT_EQ(row_command({ " Id's ", "echo group" }, info), 0);
 	});
-	EXPECT_EQ(out, std::string(value_colour) + "7 packages" + value_colour +
-	    "group");
+	EXPECT_EQ(out,
+	    std::string(value_colour) + "7 packages" + value_colour + "group");
 }
 
-}	// namespace
+} // namespace

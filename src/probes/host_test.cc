@@ -20,7 +20,9 @@ host_run
 run(host_lookup_fn lookup)
 {
 	host_run r{ -1, "" };
-	r.out = capture_stdout([&] { r.result = print_host(lookup); });
+	r.out = capture_stdout([&] {
+		r.result = print_host(lookup);
+	});
 	return r;
 }
 
@@ -67,4 +69,4 @@ TEST(Host, FailsSilentlyWhenTheLookupFails)
 	EXPECT_EQ(r.out, "");
 }
 
-}	// namespace
+} // namespace

@@ -23,7 +23,7 @@ take(uint64_t whole, uint64_t part)
 	return part < whole ? whole - part : 0;
 }
 
-}	// namespace
+} // namespace
 
 int
 print_memory(FILE *meminfo)
@@ -32,7 +32,7 @@ print_memory(FILE *meminfo)
 
 	// Without MemTotal and MemFree there is no figure, only a guess.
 	if (fscanf(meminfo, meminfo_format, &total, &free, &available, &buffers,
-	    &cached) < 2)
+		&cached) < 2)
 		return 1;
 	uint64_t used = static_cast<uint64_t>(total);
 	used = take(used, static_cast<uint64_t>(cached));

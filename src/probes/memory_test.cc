@@ -11,7 +11,7 @@ namespace {
 
 struct memory_case {
 	const char *meminfo;
-	const char *shown;	// null when the row fails
+	const char *shown; // null when the row fails
 };
 
 void
@@ -20,7 +20,9 @@ check(const memory_case &c)
 	SCOPED_TRACE(c.meminfo);
 	FILE *meminfo = memory_stream(c.meminfo);
 	int result = -1;
-	std::string out = capture_stdout([&] { result = print_memory(meminfo); });
+	std::string out = capture_stdout([&] {
+		result = print_memory(meminfo);
+	});
 	fclose(meminfo);
 	if (c.shown) {
 		EXPECT_EQ(result, 0);
@@ -98,13 +100,15 @@ TEST(Memory, FieldsAfterTheScanStopsCountAsZero)
 TEST(Memory, WithoutTotalAndFreeTheRowFails)
 {
 	const memory_case cases[] = {
-		{ "", nullptr },	// empty file
-		{ "MemFree: 2048 kB\nMemTotal: 8192 kB\n", nullptr },	// wrong first line
-		{ "MemTotal: 8192 kB\n", nullptr },	// ends after MemTotal
-		{ "MemTotal: 8192 kB\nMemFree: lots\n", nullptr },	// MemFree unreadable
+		{ "", nullptr }, // empty file
+		{ "MemFree: 2048 kB\nMemTotal: 8192 kB\n",
+		    nullptr },			    // wrong first line
+		{ "MemTotal: 8192 kB\n", nullptr }, // ends after MemTotal
+		{ "MemTotal: 8192 kB\nMemFree: lots\n",
+		    nullptr }, // MemFree unreadable
 	};
 	for (const auto &c : cases)
 		check(c);
 }
 
-}	// namespace
+} // namespace

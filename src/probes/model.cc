@@ -26,7 +26,7 @@ open_first(const char *const *paths, size_t count)
 	return nullptr;
 }
 
-}	// namespace
+} // namespace
 
 int
 print_model(const char *const *paths, size_t count)

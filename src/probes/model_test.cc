@@ -22,8 +22,9 @@ run(const std::vector<std::string> &files)
 	for (const auto &file : files)
 		paths.push_back(file.c_str());
 	model_run r{ -1, "" };
-	r.out = capture_stdout(
-	    [&] { r.result = print_model(paths.data(), paths.size()); });
+	r.out = capture_stdout([&] {
+		r.result = print_model(paths.data(), paths.size());
+	});
 	return r;
 }
 
@@ -35,7 +36,8 @@ TEST(Model, ShowsTheFirstLineUpTo512Characters)
 		std::string shown;
 		const char *what;
 	} cases[] = {
-		{ "ThinkPad T480\n", "ThinkPad T480", "DMI text ends in a line break" },
+		{ "ThinkPad T480\n", "ThinkPad T480",
+		    "DMI text ends in a line break" },
 		{ std::string("Pine64 PinePhone\0", 17), "Pine64 PinePhone",
 		    "device-tree text ends in a zero byte" },
 		{ std::string("Board\0rest\n", 11), "Board",
@@ -108,4 +110,4 @@ TEST(Model, FailsWhenNoPathOpens)
 	EXPECT_EQ(r.out, "");
 }
 
-}	// namespace
+} // namespace

@@ -19,10 +19,10 @@ struct passwd;
 
 // The cores behind those rows: each prints its value and returns 0, or
 // prints nothing and returns 1.
-int print_user(const passwd *account);	// 1 when there is no account
+int print_user(const passwd *account); // 1 when there is no account
 int print_uptime(int64_t seconds);
-int print_shell(const char *value);	// the SHELL value, null when unset
-int print_memory(FILE *meminfo);	// reads; the caller closes
+int print_shell(const char *value); // the SHELL value, null when unset
+int print_memory(FILE *meminfo);    // reads; the caller closes
 // Reads the first of count paths that opens; 0 without printing anything
 // when it yields no text.
 int print_model(const char *const *paths, size_t count);

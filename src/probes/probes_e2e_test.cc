@@ -20,8 +20,7 @@ namespace {
 
 constexpr char meminfo[] = "proc/meminfo";
 constexpr char product_name[] = "sys/devices/virtual/dmi/id/product_name";
-constexpr char product_version[] =
-    "sys/devices/virtual/dmi/id/product_version";
+constexpr char product_version[] = "sys/devices/virtual/dmi/id/product_version";
 constexpr char devicetree_model[] = "sys/firmware/devicetree/base/model";
 
 // Every root here is the Debian one, so only the probed value changes.
@@ -44,7 +43,7 @@ expect_run(const run_result &got, const std::string &out)
 TEST(ProbesEndToEnd, MemoryRowReadsProcMeminfo)
 {
 	const struct {
-		std::optional<std::string> bytes;	// none: no file at all
+		std::optional<std::string> bytes; // none: no file at all
 		std::string shown;
 		const char *what;
 	} cases[] = {
@@ -64,7 +63,8 @@ TEST(ProbesEndToEnd, MemoryRowReadsProcMeminfo)
 		{ "MemTotal: 4000000 kB\nMemFree: 3000000 kB\n"
 		  "MemAvailable: 3500000 kB\nBuffers: 600000 kB\n"
 		  "Cached: 900000 kB\n",
-		    shown("0mb / 3906mb"), "parts above the total: used stops at 0" },
+		    shown("0mb / 3906mb"),
+		    "parts above the total: used stops at 0" },
 		{ "MemTotal: 2048000 kB\nMemFree: 2047000 kB\n"
 		  "MemAvailable: 2047500 kB\nBuffers: 24 kB\nCached: 100 kB\n",
 		    shown("0mb / 2000mb"), "876 kB used rounds down to 0" },
@@ -78,7 +78,8 @@ TEST(ProbesEndToEnd, MemoryRowReadsProcMeminfo)
 		  "MemAvailable: 9000000 kB\nBuffers: 100000 kB\n"
 		  "Cached: 1900000 kB\n",
 		    shown_none(), "first line is not MemTotal" },
-		{ "MemTotal: 16000000 kB\n", shown_none(), "ends after MemTotal" },
+		{ "MemTotal: 16000000 kB\n", shown_none(),
+		    "ends after MemTotal" },
 		{ "", shown_none(), "empty file" },
 		{ std::nullopt, shown_none(), "no file" },
 	};
@@ -100,7 +101,7 @@ TEST(ProbesEndToEnd, MemoryRowReadsProcMeminfo)
 struct model_file {
 	const char *path;
 	std::string bytes;
-	bool folder = false;	// a folder in place of the file
+	bool folder = false; // a folder in place of the file
 };
 
 TEST(ProbesEndToEnd, ModelRowShowsTheFirstModelFileThatOpens)
@@ -117,7 +118,8 @@ TEST(ProbesEndToEnd, ModelRowShowsTheFirstModelFileThatOpens)
 		    "only the device tree, its text ending in a zero byte" },
 		{ { { product_version, "ThinkPad X1 Carbon Gen 9\n" } },
 		    shown("ThinkPad X1 Carbon Gen 9"), "only product_version" },
-		{ { { product_name, "Board A\n" }, { product_version, "Board B\n" },
+		{ { { product_name, "Board A\n" },
+		      { product_version, "Board B\n" },
 		      { devicetree_model, std::string("Board C\0", 8) } },
 		    shown("Board A"), "product_name comes first" },
 		{ { { product_name, "" }, { product_version, "Board B\n" },
@@ -129,11 +131,13 @@ TEST(ProbesEndToEnd, ModelRowShowsTheFirstModelFileThatOpens)
 		{ { { product_name, "\nBoard A\n" } }, shown(""),
 		    "empty first line: the value colour only" },
 		{ { { product_name, long_line + "\n" } },
-		    shown(long_line.substr(0, 512)), "a long line is cut at 512" },
+		    shown(long_line.substr(0, 512)),
+		    "a long line is cut at 512" },
 		{ {}, shown_none(), "none of the three" },
 		// A folder opens for reading, then fails to read like an
 		// empty file.
-		{ { { product_name, "", true }, { product_version, "Board B\n" } },
+		{ { { product_name, "", true },
+		      { product_version, "Board B\n" } },
 		    shown_nothing, "product_name is a folder" },
 	};
 	run_options options = default_run();
@@ -160,7 +164,7 @@ TEST(ProbesEndToEnd, HostRowShowsTheHostNameOfTheRun)
 	std::string longest;
 	while (longest.size() < 64)
 		longest += "host-" + std::to_string(longest.size()) + ".";
-	longest.resize(64);	// the kernel keeps no more
+	longest.resize(64); // the kernel keeps no more
 	const std::string names[] = { "probe-box.example", longest };
 	run_options options = default_run();
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
@@ -185,8 +189,10 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheUid)
 		std::string user, group;
 		const char *what;
 	} cases[] = {
-		{ 4242, 4242, shown_none(), shown("lonely"), "no account entry" },
-		{ 4242, 0, shown_none(), shown("root"), "no entry, root's group" },
+		{ 4242, 4242, shown_none(), shown("lonely"),
+		    "no account entry" },
+		{ 4242, 0, shown_none(), shown("root"),
+		    "no entry, root's group" },
 		{ tester_uid, tester_gid, shown("tester"), shown("tester"),
 		    "an account entry" },
 		{ tester_uid, 4242, shown("tester"), shown("lonely"),
@@ -217,13 +223,13 @@ TEST(ProbesEndToEnd, UptimeRowReadsTheBootClockOfTheRun)
 		int64_t seconds;
 		const char *shown;
 	} cases[] = {
-		{ 1, "0h 0m" },	// a second after boot
-		{ 30 * 60 + 5, "0h 30m" },	// under an hour
-		{ 3600 + 5, "1h 0m" },	// a whole hour
+		{ 1, "0h 0m" },		   // a second after boot
+		{ 30 * 60 + 5, "0h 30m" }, // under an hour
+		{ 3600 + 5, "1h 0m" },	   // a whole hour
 		{ 86400 - 90, "23h 58m" },
-		{ 86400 - 55, "23h 59m" },	// the last minute before days
-		{ 86400 + 30, "1 days" },	// days replace hours and minutes
-		{ 2 * 86400 + 43200, "2 days" },	// two and a half days
+		{ 86400 - 55, "23h 59m" }, // the last minute before days
+		{ 86400 + 30, "1 days" },  // days replace hours and minutes
+		{ 2 * 86400 + 43200, "2 days" }, // two and a half days
 	};
 	run_options options = default_run();
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
@@ -265,15 +271,14 @@ TEST(ProbesEndToEnd, DecadesOfUptimeShowAsDays)
 TEST(ProbesEndToEnd, ShellRowShowsWhatFollowsTheLastSlash)
 {
 	const struct {
-		std::optional<std::string> value;	// none: SHELL unset
+		std::optional<std::string> value; // none: SHELL unset
 		std::string shown;
 	} cases[] = {
 		{ "/bin/sh", shown("sh") },
 		{ "/usr/local/bin/fish", shown("fish") },
-		{ "sh", shown_none() },	// no slash, no path
-		{ "", shown_none() },
-		{ std::nullopt, shown_none() },
-		{ "/usr/bin/", shown("") },	// the value colour only
+		{ "sh", shown_none() }, // no slash, no path
+		{ "", shown_none() }, { std::nullopt, shown_none() },
+		{ "/usr/bin/", shown("") }, // the value colour only
 	};
 	run_options options = default_run();
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
@@ -281,7 +286,8 @@ TEST(ProbesEndToEnd, ShellRowShowsWhatFollowsTheLastSlash)
 	lay_default_root(root, debian_name);
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.value ? "SHELL=" + *c.value : "unset");
-		options.env = { std::string("PATH=") + fake_bin + ":/usr/bin:/bin" };
+		options.env = { std::string("PATH=") + fake_bin +
+			":/usr/bin:/bin" };
 		if (c.value)
 			options.env.push_back("SHELL=" + *c.value);
 		report_values want = default_values(debian_name);
@@ -290,4 +296,4 @@ TEST(ProbesEndToEnd, ShellRowShowsWhatFollowsTheLastSlash)
 	}
 }
 
-}	// namespace
+} // namespace

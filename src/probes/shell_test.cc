@@ -14,17 +14,17 @@ namespace {
 TEST(Shell, ShowsTheTextAfterTheLastSlashOfShell)
 {
 	const struct {
-		const char *value;	// null: SHELL unset
-		const char *shown;	// null: the row fails
+		const char *value; // null: SHELL unset
+		const char *shown; // null: the row fails
 	} cases[] = {
 		{ "/bin/sh", "sh" },
-		{ "/data/data/com.termux/files/usr/bin/bash", "bash" },	// nested
-		{ "/usr/bin/", "" },	// ends in a slash: value colour only
-		{ "/", "" },
-		{ "./zsh", "zsh" },	// relative, still a path
-		{ "sh", nullptr },	// no slash at all
-		{ "", nullptr },	// set but empty
-		{ nullptr, nullptr },	// unset
+		{ "/data/data/com.termux/files/usr/bin/bash",
+		    "bash" },	     // nested
+		{ "/usr/bin/", "" }, // ends in a slash: value colour only
+		{ "/", "" }, { "./zsh", "zsh" }, // relative, still a path
+		{ "sh", nullptr },		 // no slash at all
+		{ "", nullptr },		 // set but empty
+		{ nullptr, nullptr },		 // unset
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.value ? c.value : "(unset)");
@@ -34,8 +34,9 @@ TEST(Shell, ShowsTheTextAfterTheLastSlashOfShell)
 		else
 			unsetenv("SHELL");
 		int result = -1;
-		std::string out =
-		    capture_stdout([&] { result = row_shell({}, system_info{}); });
+		std::string out = capture_stdout([&] {
+			result = row_shell({}, system_info{});
+		});
 		if (c.shown) {
 			EXPECT_EQ(result, 0);
 			EXPECT_EQ(out, std::string(value_colour) + c.shown);
@@ -46,4 +47,4 @@ TEST(Shell, ShowsTheTextAfterTheLastSlashOfShell)
 	}
 }
 
-}	// namespace
+} // namespace

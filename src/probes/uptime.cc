@@ -11,7 +11,7 @@ print_uptime(int64_t seconds)
 	// widening the field.
 	int days = static_cast<int>(seconds / 86400);
 	int hours = static_cast<int>(seconds / 3600);
-	int minutes = static_cast<int>(seconds / 60 - int64_t{hours} * 60);
+	int minutes = static_cast<int>(seconds / 60 - int64_t{ hours } * 60);
 
 	// Hours are counted from boot, not within the day, so once a day has
 	// passed only the days are shown.

@@ -18,7 +18,9 @@ TEST(User, ShowsTheAccountName)
 	account.pw_name = name;
 	int result = -1;
 
-	EXPECT_EQ(capture_stdout([&] { result = print_user(&account); }),
+	EXPECT_EQ(capture_stdout([&] {
+		result = print_user(&account);
+	}),
 	    std::string(value_colour) + "u0_a123");
 	EXPECT_EQ(result, 0);
 }
@@ -27,8 +29,11 @@ TEST(User, FailsSilentlyWithoutAnAccount)
 {
 	int result = -1;
 
-	EXPECT_EQ(capture_stdout([&] { result = print_user(nullptr); }), "");
+	EXPECT_EQ(capture_stdout([&] {
+		result = print_user(nullptr);
+	}),
+	    "");
 	EXPECT_EQ(result, 1);
 }
 
-}	// namespace
+} // namespace

@@ -29,8 +29,8 @@ const look arch = { { logo_arch, std::size(logo_arch) }, "\033[0;34m" };
 const look penguin = { { logo_linux, std::size(logo_linux) }, "\033[1;36m" };
 
 constexpr char prefix[] = "PRETTY_NAME=\"";
-constexpr size_t mib = size_t{1} << 20;
-constexpr size_t noise_size = 64 * size_t{1024};
+constexpr size_t mib = size_t{ 1 } << 20;
+constexpr size_t noise_size = 64 * size_t{ 1024 };
 // The kernel passes no single argument longer than this (MAX_ARG_STRLEN,
 // its terminator included), so 1 MiB of "-d" text takes several.
 constexpr size_t longest_argument = 128 * 1024 - 1;
@@ -68,7 +68,7 @@ struct bad_input {
 	// What the case changes in the default Debian root and run.
 	std::optional<std::string> os_release = {};
 	std::optional<std::string> meminfo = {};
-	std::optional<std::string> shell = {};	// the value of SHELL
+	std::optional<std::string> shell = {}; // the value of SHELL
 	std::vector<std::string> args = {};
 	// What the report then shows: the name row, logo and accent, whether
 	// the package row has the fake dpkg's count (the collected profile
@@ -101,79 +101,120 @@ bad_inputs()
 		{ .what = "a pretty name of 1 MiB keeps its first 115 bytes",
 		    .os_release = pretty_line(std::string(mib, 'a')),
 		    .os = std::string(115, 'a'),
-		    .profile = penguin, .counted = false },
+		    .profile = penguin,
+		    .counted = false },
 		{ .what = "a line of 1 MiB before the pretty name",
 		    .os_release = "NAME=" + std::string(mib, 'x') + "\n" +
 			pretty_line(debian_name),
-		    .os = debian_name, .profile = debian, .counted = true },
+		    .os = debian_name,
+		    .profile = debian,
+		    .counted = true },
 		{ .what = "1 MiB without a line break, then the prefix where a "
 			  "piece begins",
 		    .os_release = std::string(mib, 'x') +
 			pretty_line("Ubuntu 24.04 LTS"),
-		    .os = "Ubuntu 24.04 LTS", .profile = ubuntu, .counted = true },
+		    .os = "Ubuntu 24.04 LTS",
+		    .profile = ubuntu,
+		    .counted = true },
 		{ .what = "64 KiB of random bytes: the kernel's name",
 		    .os_release = random,
-		    .os = system_name, .profile = penguin, .counted = false },
-		{ .what = "random bytes, then a pretty name on a line of its own",
+		    .os = system_name,
+		    .profile = penguin,
+		    .counted = false },
+		{ .what =
+			"random bytes, then a pretty name on a line of its own",
 		    .os_release = random + "\n" + pretty_line(debian_name),
-		    .os = debian_name, .profile = debian, .counted = true },
+		    .os = debian_name,
+		    .profile = debian,
+		    .counted = true },
 		{ .what = "a zero byte ends the name, and hides Debian",
 		    .os_release = pretty_line(std::string("Deb\0ian", 7)),
-		    .os = "Deb", .profile = penguin, .counted = false },
+		    .os = "Deb",
+		    .profile = penguin,
+		    .counted = false },
 		{ .what = "escape sequences are printed as they are",
 		    .os_release = pretty_line(escapes),
-		    .os = escapes, .profile = penguin, .counted = false },
+		    .os = escapes,
+		    .profile = penguin,
+		    .counted = false },
 		{ .what = "format directives in the pretty name",
 		    .os_release = pretty_line("%n%s%x%p%%"),
-		    .os = "%n%s%x%p%%", .profile = penguin, .counted = false },
+		    .os = "%n%s%x%p%%",
+		    .profile = penguin,
+		    .counted = false },
 
 		// The scan reads signed 64-bit numbers; libc holds one out of
 		// range at the nearest bound, and the sums are unsigned.
 		{ .what = "a total beyond 64 bits stops at 2^63 - 1",
 		    .meminfo = meminfo("99999999999999999999999", "1024"),
-		    .os = debian_name, .profile = debian, .counted = true,
-		    .memory = shown("9007199254740990mb / 9007199254740991mb") },
+		    .os = debian_name,
+		    .profile = debian,
+		    .counted = true,
+		    .memory = shown(
+			"9007199254740990mb / 9007199254740991mb") },
 		{ .what = "a total beyond 64 bits below zero stops at -2^63",
 		    .meminfo = meminfo("-99999999999999999999999", "0"),
-		    .os = debian_name, .profile = debian, .counted = true,
-		    .memory = shown("9007199254740992mb / 9007199254740992mb") },
+		    .os = debian_name,
+		    .profile = debian,
+		    .counted = true,
+		    .memory = shown(
+			"9007199254740992mb / 9007199254740992mb") },
 		{ .what = "a negative total reads as 2^64 less its size",
 		    .meminfo = meminfo("-2048", "1024"),
-		    .os = debian_name, .profile = debian, .counted = true,
-		    .memory = shown("18014398509481981mb / 18014398509481982mb") },
+		    .os = debian_name,
+		    .profile = debian,
+		    .counted = true,
+		    .memory = shown(
+			"18014398509481981mb / 18014398509481982mb") },
 		{ .what = "a free count beyond 64 bits leaves nothing used",
 		    .meminfo = meminfo("8192", "99999999999999999999999"),
-		    .os = debian_name, .profile = debian, .counted = true,
+		    .os = debian_name,
+		    .profile = debian,
+		    .counted = true,
 		    .memory = shown("0mb / 8mb") },
 		{ .what = "a negative free count is a huge one: nothing used",
 		    .meminfo = meminfo("8192", "-1024"),
-		    .os = debian_name, .profile = debian, .counted = true,
+		    .os = debian_name,
+		    .profile = debian,
+		    .counted = true,
 		    .memory = shown("0mb / 8mb") },
 
 		{ .what = "a SHELL of 100000 bytes shows all after its slash",
 		    .shell = "/" + std::string(99999, 'z'),
-		    .os = debian_name, .profile = debian, .counted = true,
+		    .os = debian_name,
+		    .profile = debian,
+		    .counted = true,
 		    .shell_shown = shown(std::string(99999, 'z')) },
 		{ .what = "a SHELL of 100000 slashes shows nothing after them",
 		    .shell = std::string(100000, '/'),
-		    .os = debian_name, .profile = debian, .counted = true,
+		    .os = debian_name,
+		    .profile = debian,
+		    .counted = true,
 		    .shell_shown = shown("") },
 
 		// "-d" changes logo and accent; the count stays Debian's.
-		{ .what = "the longest argument there is: 128 bytes kept, and the "
+		{ .what = "the longest argument there is: 128 bytes kept, and "
+			  "the "
 			  "Debian past them unseen",
 		    .args = { "-d", longest },
-		    .os = std::string(128, 'n'), .profile = penguin,
+		    .os = std::string(128, 'n'),
+		    .profile = penguin,
 		    .counted = true },
 		{ .what = "over 1 MiB of -d texts: the last one counts",
 		    .args = nine_texts,
-		    .os = last.substr(0, 128), .profile = arch, .counted = true },
+		    .os = last.substr(0, 128),
+		    .profile = arch,
+		    .counted = true },
 		{ .what = "format directives in -d",
 		    .args = { "-d", "%n%s%x" },
-		    .os = "%n%s%x", .profile = penguin, .counted = true },
+		    .os = "%n%s%x",
+		    .profile = penguin,
+		    .counted = true },
 		{ .what = "a line break in -d is printed as it is",
 		    .args = { "-d", "Debian\nEvil" },
-		    .os = "Debian\nEvil", .profile = debian, .counted = true },
+		    .os = "Debian\nEvil",
+		    .profile = debian,
+		    .counted = true },
 	};
 }
 
@@ -198,7 +239,8 @@ TEST(BadInputEndToEnd, EveryInputGivesItsExactReport)
 		options = default_run(c.args);
 		if (c.shell)
 			options.env = { std::string("PATH=") + fake_bin +
-				":/usr/bin:/bin", "SHELL=" + *c.shell };
+				    ":/usr/bin:/bin",
+				"SHELL=" + *c.shell };
 
 		report_values want = default_values(c.os);
 		if (!c.counted)
@@ -208,11 +250,11 @@ TEST(BadInputEndToEnd, EveryInputGivesItsExactReport)
 		if (c.shell_shown)
 			want.shell = *c.shell_shown;
 		run_result r = root.run(options);
-		EXPECT_EQ(r.out, expected_report(c.profile.logo,
-		    c.profile.accent, want));
+		EXPECT_EQ(r.out,
+		    expected_report(c.profile.logo, c.profile.accent, want));
 		EXPECT_EQ(r.err, "");
 		EXPECT_EQ(r.exit_code, 0);
 	}
 }
 
-}	// namespace
+} // namespace

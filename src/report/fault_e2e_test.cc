@@ -93,14 +93,15 @@ probe_launcher(const test_root &root)
 
 // Skips where the filter cannot be installed (qemu-user refuses seccomp,
 // and the launcher says so with status 125); fails where it has no effect.
-#define GLIMRA_SKIP_WITHOUT_FAULTS(root)                                 \
-	do {                                                             \
-		run_result probe_ = probe_launcher(root);                \
-		if (probe_.exit_code == 125)                             \
-			GTEST_SKIP() << probe_.err;                      \
-		ASSERT_EQ(probe_.exit_code, 1) << probe_.err;            \
-		ASSERT_NE(probe_.err.find("Operation not permitted"),    \
-		    std::string::npos) << probe_.err;                    \
+#define GLIMRA_SKIP_WITHOUT_FAULTS(root)                                       \
+	do {                                                                   \
+		run_result probe_ = probe_launcher(root);                      \
+		if (probe_.exit_code == 125)                                   \
+			GTEST_SKIP() << probe_.err;                            \
+		ASSERT_EQ(probe_.exit_code, 1) << probe_.err;                  \
+		ASSERT_NE(probe_.err.find("Operation not permitted"),          \
+		    std::string::npos)                                         \
+		    << probe_.err;                                             \
 	} while (0)
 
 const char usage[] = "glimra [-hld]\n\t-h Help\n\t-l Dont print logo\n"
@@ -114,7 +115,8 @@ TEST(FaultEndToEnd, FailingUnameEndsTheRunWithTheSystemsMessage)
 		const char *out, *err;
 		int status;
 	} cases[] = {
-		{ {}, "uname=EPERM", "", "glimra: Operation not permitted\n", 1 },
+		{ {}, "uname=EPERM", "", "glimra: Operation not permitted\n",
+		    1 },
 		{ { "-l" }, "uname=EPERM", "",
 		    "glimra: Operation not permitted\n", 1 },
 		{ { "-d", "Debian" }, "uname=EPERM", "",
@@ -229,9 +231,11 @@ TEST(FaultEndToEnd, ClosedStandardInputChangesNothing)
 	lay_default_root(root, debian_name);
 	// The command's pipe may take descriptor 0 now; the tools must still
 	// find their own input closed, not holding the program's pipe.
-	root.fake_tool("dpkg", "if (exec 5<&0) 2>/dev/null; then "
-			       "echo dpkg: stdin open >&2; fi\n"
-			       "cat <<'EOF'\n" + dpkg_listing(3) + "EOF\n");
+	root.fake_tool("dpkg",
+	    "if (exec 5<&0) 2>/dev/null; then "
+	    "echo dpkg: stdin open >&2; fi\n"
+	    "cat <<'EOF'\n" +
+		dpkg_listing(3) + "EOF\n");
 	run_result r = root.run(options);
 	EXPECT_EQ(r.out, debian_report(default_values(debian_name)));
 	EXPECT_EQ(r.err, "");
@@ -253,14 +257,15 @@ shift
 
 // A fake tool's start: its pid kept for the check that nothing outlives
 // the run, then a wait until the reader is gone.
-const char wait_for_reader[] = "echo $$ >>/tmp/pids\n"
-			       "while ! [ -e /tmp/reader-gone ]; do sleep 0.01; done\n";
+const char wait_for_reader[] =
+    "echo $$ >>/tmp/pids\n"
+    "while ! [ -e /tmp/reader-gone ]; do sleep 0.01; done\n";
 
 TEST(FaultEndToEnd, ReaderGoneAfterOneByteEndsTheRunWithNothingLeft)
 {
 	const std::string listing = "cat <<'EOF'\n" + dpkg_listing(3) + "EOF\n";
 	const struct {
-		const char *close_after;	// "" right after the first byte
+		const char *close_after; // "" right after the first byte
 		std::string dpkg, id;
 		bool id_starts;
 		const char *what;
@@ -268,9 +273,9 @@ TEST(FaultEndToEnd, ReaderGoneAfterOneByteEndsTheRunWithNothingLeft)
 		// The count arrives after the reader left; the program dies at
 		// its next write, before the group command is started.
 		{ "", wait_for_reader + listing,
-		    "echo $$ >>/tmp/pids\n: >/tmp/id-started\nexec /usr/bin/id \"$@\"\n",
-		    false,
-		    "gone during the package command" },
+		    "echo $$ >>/tmp/pids\n: >/tmp/id-started\nexec /usr/bin/id "
+		    "\"$@\"\n",
+		    false, "gone during the package command" },
 		// The group command writes a first line of 1 MiB once the reader
 		// left: the program dies while copying it, and the tool in turn
 		// at its next write, so it never reaches its last line.
@@ -302,20 +307,22 @@ TEST(FaultEndToEnd, ReaderGoneAfterOneByteEndsTheRunWithNothingLeft)
 		run_result r = root.run(options);
 
 		EXPECT_EQ(r.out, "");
-		EXPECT_EQ(r.err, "status " + std::to_string(128 + SIGPIPE) + "\n");
+		EXPECT_EQ(r.err,
+		    "status " + std::to_string(128 + SIGPIPE) + "\n");
 		EXPECT_EQ(root.read("tmp/first-byte"), report.substr(0, 1));
 		EXPECT_EQ(root.exists("tmp/id-started"), c.id_starts);
 		// Each tool of the run has ended by now.
-		std::istringstream pids(root.exists("tmp/pids") ?
-			root.read("tmp/pids") : "");
+		std::istringstream pids(
+		    root.exists("tmp/pids") ? root.read("tmp/pids") : "");
 		int count = 0;
 		for (pid_t pid; pids >> pid; ++count) {
 			errno = 0;
-			EXPECT_EQ(kill(pid, 0), -1) << "pid " << pid << " lives on";
+			EXPECT_EQ(kill(pid, 0), -1)
+			    << "pid " << pid << " lives on";
 			EXPECT_EQ(errno, ESRCH);
 		}
 		EXPECT_EQ(count, 1);
 	}
 }
 
-}	// namespace
+} // namespace

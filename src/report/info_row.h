@@ -12,7 +12,7 @@ inline constexpr char reset[] = "\033[0m";
 // What a value function gets of its row: everything but the function itself.
 struct row_args {
 	const char *label;
-	const char *command;	// only the command rows have one
+	const char *command; // only the command rows have one
 };
 
 // 0 once the value is printed (value colour first, no line break), or having
@@ -20,7 +20,7 @@ struct row_args {
 using row_value_fn = int (*)(row_args, system_info);
 
 struct info_row {
-	row_value_fn value_fn;	// null ends the table
+	row_value_fn value_fn; // null ends the table
 	const char *label;
 	const char *command;
 };
@@ -42,7 +42,7 @@ int glimra_main(int argc, char **argv);
 // What the command line asks for.
 struct options {
 	bool no_logo;
-	const char *distro_override;	// null unless "-d" was given
+	const char *distro_override; // null unless "-d" was given
 };
 
 enum class parse_result { run, help, bad };

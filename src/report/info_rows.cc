@@ -12,7 +12,7 @@ namespace {
 constexpr char swatches[] =
     " \033[31m<> \033[32m<> \033[33m<> \033[34m<> \033[35m<> \033[36m<>\033[0m";
 
-}	// namespace
+} // namespace
 
 // clang-format off
 constexpr info_row info_rows[] = {
@@ -50,4 +50,4 @@ labels_are_six_wide()
 
 static_assert(labels_are_six_wide());
 
-}	// namespace
+} // namespace

@@ -25,7 +25,7 @@ parse(const std::vector<std::string> &given)
 	for (std::string &arg : args)
 		argv.push_back(arg.data());
 	argv.push_back(nullptr);
-	optind = 0;	// glibc starts over, permutation state included
+	optind = 0; // glibc starts over, permutation state included
 	opterr = 0;
 	parsed out{ parse_result::run, {} };
 	out.result = parse_options(static_cast<int>(args.size()), argv.data(),
@@ -83,9 +83,11 @@ TEST(Options, AreHandledInTheOrderGiven)
 
 TEST(Options, UsageTextIsExact)
 {
-	EXPECT_EQ(capture_stdout([] { print_usage(); }),
+	EXPECT_EQ(capture_stdout([] {
+		print_usage();
+	}),
 	    "glimra [-hld]\n\t-h Help\n\t-l Dont print logo\n"
 	    "\t-d STR Set STR as distro name\n");
 }
 
-}	// namespace
+} // namespace

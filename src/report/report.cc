@@ -15,7 +15,7 @@ logo_cell(const system_info &info, size_t index)
 	return info.logo_lines[info.logo_line_count - 1];
 }
 
-}	// namespace
+} // namespace
 
 void
 print_report(const system_info &info, bool no_logo)

@@ -55,10 +55,14 @@ TEST(ReportEndToEnd, WithoutLogoEveryLineStartsWithTheAccent)
 	// Written out in full once, so the expectation builder is checked too.
 	const std::string want = std::string() +
 	    "\033[0;31m   os \033[1;37mDebian GNU/Linux 12 (bookworm)\033[0m\n"
-	    "\033[0;31m   kr \033[1;37m" + uts.release + "\033[0m\n"
+	    "\033[0;31m   kr \033[1;37m" +
+	    uts.release +
+	    "\033[0m\n"
 	    "\033[0;31m  usr \033[1;37mroot\033[0m\n"
 	    "\033[0;31m  upt \033[1;37m5h 7m\033[0m\n"
-	    "\033[0;31m arch \033[1;37m" + uts.machine + "\033[0m\n"
+	    "\033[0;31m arch \033[1;37m" +
+	    uts.machine +
+	    "\033[0m\n"
 	    "\033[0;31mshell \033[1;37msh\033[0m\n"
 	    "\033[0;31m pkgs \033[1;37m3\033[0m\n"
 	    "\033[0;31m  mem \033[1;37m5859mb / 15625mb\033[0m\n"
@@ -127,9 +131,9 @@ TEST(ReportEndToEnd, OverrideChangesLogoAndAccentButNotTheCount)
 		{ "Linux Mint", logo_of(logo_mint), "\033[1;32m" },
 		{ "OpenBSD", logo_of(logo_openbsd), "\033[1;33m" },
 		{ "Manana", logo_of(logo_manana), "\033[1;32m" },
-		{ "Linux", logo_of(logo_linux), "\033[1;36m" },	// no /system
+		{ "Linux", logo_of(logo_linux), "\033[1;36m" }, // no /system
 		{ "", logo_of(logo_linux), "\033[1;36m" },
-		{ "-h", logo_of(logo_linux), "\033[1;36m" },	// -d takes it
+		{ "-h", logo_of(logo_linux), "\033[1;36m" }, // -d takes it
 	};
 	run_options options = default_run();
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
@@ -139,7 +143,7 @@ TEST(ReportEndToEnd, OverrideChangesLogoAndAccentButNotTheCount)
 		SCOPED_TRACE(c.name);
 		options = default_run({ "-d", c.name });
 		report_values want = default_values(c.name);
-		want.packages = shown_none();	// collected for Plan 9
+		want.packages = shown_none(); // collected for Plan 9
 		expect_run(root.run(options),
 		    expected_report(c.logo, c.accent, want));
 	}
@@ -176,8 +180,9 @@ TEST(ReportEndToEnd, HelpPrintsOnlyTheUsageAndRunsNothing)
 	lay_default_root(root, debian_name);
 	root.fake_tool("dpkg", "touch /ran-dpkg\n");
 	root.fake_tool("id", "touch /ran-id\n");
-	for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-		 { "-h" }, { "-l", "-h" }, { "-d", "X", "-h" }, { "a", "-h", "-x" } }) {
+	for (std::vector<std::string> args :
+	    std::vector<std::vector<std::string>>{ { "-h" }, { "-l", "-h" },
+		{ "-d", "X", "-h" }, { "a", "-h", "-x" } }) {
 		SCOPED_TRACE(args[0]);
 		run_options options = default_run(args);
 		options.uptime.reset();
@@ -197,7 +202,8 @@ TEST(ReportEndToEnd, BadOptionsPrintTheUsageAndFail)
 		const char *complaint;
 	} cases[] = {
 		{ { "-x" }, "/glimra: invalid option -- 'x'\n" },
-		{ { "-l", "-d" }, "/glimra: option requires an argument -- 'd'\n" },
+		{ { "-l", "-d" },
+		    "/glimra: option requires an argument -- 'd'\n" },
 		{ { "-x", "-h" }, "/glimra: invalid option -- 'x'\n" },
 	};
 	for (const auto &c : cases) {
@@ -224,7 +230,8 @@ TEST(ReportEndToEnd, UnwritableOutputIsAFailure)
 		{ { "-l" }, stdout_to::dev_full, full },
 		{ { "-h" }, stdout_to::dev_full, full },
 		{ { "-x" }, stdout_to::dev_full,
-		    "/glimra: invalid option -- 'x'\nglimra: No space left on device\n" },
+		    "/glimra: invalid option -- 'x'\nglimra: No space left on "
+		    "device\n" },
 		{ {}, stdout_to::closed, closed },
 		{ { "-h" }, stdout_to::closed, closed },
 	};
@@ -237,4 +244,4 @@ TEST(ReportEndToEnd, UnwritableOutputIsAFailure)
 	}
 }
 
-}	// namespace
+} // namespace

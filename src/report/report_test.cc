@@ -58,7 +58,7 @@ TEST(Report, LogoEntriesSitBesideRowsThenTheFillerThenTheTail)
 {
 	const struct {
 		size_t entries;
-		std::vector<int> cells;	// logo entry on each printed line
+		std::vector<int> cells; // logo entry on each printed line
 	} cases[] = {
 		{ 8, { 0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 7, 7, 7, 7 } },
 		{ 9, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 8, 8, 8, 8 } },
@@ -66,25 +66,32 @@ TEST(Report, LogoEntriesSitBesideRowsThenTheFillerThenTheTail)
 		{ 15, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 } },
 		// Two past: the entry before the filler gets a line of its own.
 		{ 16, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 } },
-		{ 18, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 } },
+		{ 18,
+		    { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+			16 } },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.entries);
 		marked_logo logo(c.entries);
 		system_info info = info_with(logo);
-		std::vector<std::string> lines =
-		    lines_of(capture_stdout([&] { print_report(info, false); }));
+		std::vector<std::string> lines = lines_of(capture_stdout([&] {
+			print_report(info, false);
+		}));
 		ASSERT_EQ(lines.size(), c.cells.size() + 1);
-		EXPECT_EQ(lines.back(), "");	// every line ends in a line break
+		EXPECT_EQ(lines.back(), ""); // every line ends in a line break
 		for (size_t i = 0; i < c.cells.size(); ++i) {
 			SCOPED_TRACE(i);
-			std::string cell = "<" + std::to_string(c.cells[i]) + ">";
+			std::string cell = "<" + std::to_string(c.cells[i]) +
+			    ">";
 			if (i < 14) {
-				EXPECT_TRUE(starts_with(lines[i], cell + "\033[9m" +
-				    info_rows[i].label)) << lines[i];
-				EXPECT_TRUE(lines[i].ends_with(reset)) << lines[i];
+				EXPECT_TRUE(starts_with(lines[i],
+				    cell + "\033[9m" + info_rows[i].label))
+				    << lines[i];
+				EXPECT_TRUE(lines[i].ends_with(reset))
+				    << lines[i];
 			} else {
-				EXPECT_EQ(lines[i], cell);	// tail: no label, no reset
+				EXPECT_EQ(lines[i],
+				    cell); // tail: no label, no reset
 			}
 		}
 	}
@@ -94,12 +101,14 @@ TEST(Report, WithoutLogoLinesStartWithTheAccent)
 {
 	marked_logo logo(16);
 	system_info info = info_with(logo);
-	std::vector<std::string> lines =
-	    lines_of(capture_stdout([&] { print_report(info, true); }));
-	ASSERT_EQ(lines.size(), 15u);	// the tail prints nothing either
+	std::vector<std::string> lines = lines_of(capture_stdout([&] {
+		print_report(info, true);
+	}));
+	ASSERT_EQ(lines.size(), 15u); // the tail prints nothing either
 	for (size_t i = 0; i < 14; ++i)
-		EXPECT_TRUE(starts_with(lines[i], std::string("\033[9m") +
-		    info_rows[i].label)) << lines[i];
+		EXPECT_TRUE(starts_with(lines[i],
+		    std::string("\033[9m") + info_rows[i].label))
+		    << lines[i];
 }
 
 TEST(Report, SnapshotAndFixedRowsShowTheirValues)
@@ -108,8 +117,9 @@ TEST(Report, SnapshotAndFixedRowsShowTheirValues)
 	system_info info = info_with(logo);
 	snprintf(info.uts.release, sizeof info.uts.release, "6.1.0-test");
 	snprintf(info.uts.machine, sizeof info.uts.machine, "aarch64");
-	std::vector<std::string> lines =
-	    lines_of(capture_stdout([&] { print_report(info, true); }));
+	std::vector<std::string> lines = lines_of(capture_stdout([&] {
+		print_report(info, true);
+	}));
 	ASSERT_EQ(lines.size(), 15u);
 	const std::string v = value_colour;
 	const std::string a = "\033[9m";
@@ -120,8 +130,11 @@ TEST(Report, SnapshotAndFixedRowsShowTheirValues)
 	EXPECT_EQ(lines[6], a + " pkgs " + v + "none" + reset);
 	EXPECT_EQ(lines[10], a + "  AVG " + v + "none" + reset);
 	EXPECT_EQ(lines[11], a + "      " + reset);
-	EXPECT_EQ(lines[13], a + " \033[31m<> \033[32m<> \033[33m<> \033[34m<> "
-	    "\033[35m<> \033[36m<>\033[0m" + reset);
+	EXPECT_EQ(lines[13],
+	    a +
+		" \033[31m<> \033[32m<> \033[33m<> \033[34m<> "
+		"\033[35m<> \033[36m<>\033[0m" +
+		reset);
 }
 
-}	// namespace
+} // namespace

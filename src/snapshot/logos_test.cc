@@ -37,13 +37,13 @@ struct colour_rule {
 
 struct logo_shape {
 	const char *name;
-	std::vector<std::string> lines;	// taken from the logo's own array
+	std::vector<std::string> lines; // taken from the logo's own array
 	size_t entries;
 	size_t width;
-	std::string layout;	// one letter per entry: 'b' blank, 'd' drawing
-	size_t margin;	// narrowest run of trailing spaces on a drawing line
+	std::string layout; // one letter per entry: 'b' blank, 'd' drawing
+	size_t margin; // narrowest run of trailing spaces on a drawing line
 	bool ends_with_reset;
-	std::vector<colour_rule> colours;	// every sequence the logo holds
+	std::vector<colour_rule> colours; // every sequence the logo holds
 };
 
 template <size_t count>
@@ -107,9 +107,9 @@ shown(const std::string &bytes)
 }
 
 struct parsed_line {
-	std::string text;	// what the terminal shows
-	std::vector<std::pair<size_t, std::string>> sequences;	// column, bytes
-	std::vector<std::string> faults;	// escapes that are no colour sequence
+	std::string text; // what the terminal shows
+	std::vector<std::pair<size_t, std::string>> sequences; // column, bytes
+	std::vector<std::string> faults; // escapes that are no colour sequence
 };
 
 parsed_line
@@ -125,9 +125,10 @@ parse_line(const std::string &line)
 		size_t end = i + 1;
 		if (end < line.size() && line[end] == '[')
 			end = line.find_first_not_of("0123456789;", end + 1);
-		if (end >= line.size() || line[i + 1] != '[' || line[end] != 'm') {
+		if (end >= line.size() || line[i + 1] != '[' ||
+		    line[end] != 'm') {
 			parsed.faults.push_back("an escape that is no colour "
-			    "sequence before column " +
+						"sequence before column " +
 			    std::to_string(parsed.text.size() + 1));
 			i++;
 			continue;
@@ -168,7 +169,8 @@ trailing_spaces(const std::string &text)
 	return last == std::string::npos ? text.size() : text.size() - last - 1;
 }
 
-using colour_switch = std::tuple<size_t, size_t, std::string>;	// line, column, bytes
+using colour_switch =
+    std::tuple<size_t, size_t, std::string>; // line, column, bytes
 
 std::set<colour_switch>
 expected_switches(const logo_shape &shape)
@@ -176,7 +178,8 @@ expected_switches(const logo_shape &shape)
 	std::set<colour_switch> expected;
 
 	for (const colour_rule &rule : shape.colours)
-		for (size_t line = rule.first_line; line <= rule.last_line; line++)
+		for (size_t line = rule.first_line; line <= rule.last_line;
+		     line++)
 			expected.insert({ line, rule.column, rule.sequence });
 	return expected;
 }
@@ -222,29 +225,36 @@ TEST(Logos, EveryLogoKeepsItsShape)
 			    << " columns wide, not " << shape.width << ": \""
 			    << text << "\"";
 			if (!is_drawing(shape, entry)) {
-				EXPECT_TRUE(raw.find_first_not_of(' ') == std::string::npos)
-				    << where(shape, entry) << " should be blank "
-				    "(spaces only, no escape) but holds " << shown(raw);
+				EXPECT_TRUE(raw.find_first_not_of(' ') ==
+				    std::string::npos)
+				    << where(shape, entry)
+				    << " should be blank "
+				       "(spaces only, no escape) but holds "
+				    << shown(raw);
 				continue;
 			}
-			EXPECT_FALSE(text.find_first_not_of(' ') == std::string::npos)
-			    << where(shape, entry) << " should be a drawing line "
-			    "but shows only spaces";
+			EXPECT_FALSE(
+			    text.find_first_not_of(' ') == std::string::npos)
+			    << where(shape, entry)
+			    << " should be a drawing line "
+			       "but shows only spaces";
 			const size_t margin = trailing_spaces(text);
 			EXPECT_GE(margin, 2u)
 			    << where(shape, entry) << " leaves only " << margin
-			    << " column(s) before the label: \"" << text << "\"";
+			    << " column(s) before the label: \"" << text
+			    << "\"";
 			if (margin < narrowest)
 				narrowest_lines.clear();
 			if (margin <= narrowest) {
 				narrowest = margin;
-				narrowest_lines += "\n  " + where(shape, entry) +
-				    ": \"" + text + "\"";
+				narrowest_lines += "\n  " +
+				    where(shape, entry) + ": \"" + text + "\"";
 			}
 		}
 		EXPECT_EQ(narrowest, shape.margin)
-		    << shape.name << ": the narrowest right margin is " << narrowest
-		    << " column(s), not " << shape.margin << ", on" << narrowest_lines;
+		    << shape.name << ": the narrowest right margin is "
+		    << narrowest << " column(s), not " << shape.margin << ", on"
+		    << narrowest_lines;
 	}
 }
 
@@ -253,15 +263,18 @@ TEST(Logos, OnlyPrintableAsciiShowsBetweenColourSequences)
 	for (const logo_shape &shape : logo_shapes()) {
 		SCOPED_TRACE(shape.name);
 		for (size_t entry = 0; entry < shape.lines.size(); entry++) {
-			const parsed_line parsed = parse_line(shape.lines[entry]);
+			const parsed_line parsed = parse_line(
+			    shape.lines[entry]);
 			for (const std::string &fault : parsed.faults)
-				ADD_FAILURE() << where(shape, entry) << " holds " << fault
+				ADD_FAILURE()
+				    << where(shape, entry) << " holds " << fault
 				    << ": " << shown(shape.lines[entry]);
 			for (size_t i = 0; i < parsed.text.size(); i++) {
-				const unsigned char c = static_cast<unsigned char>(parsed.text[i]);
+				const unsigned char c =
+				    static_cast<unsigned char>(parsed.text[i]);
 				EXPECT_TRUE(c >= 32 && c <= 126)
-				    << where(shape, entry) << " shows byte " << int{ c }
-				    << " at column " << i + 1;
+				    << where(shape, entry) << " shows byte "
+				    << int{ c } << " at column " << i + 1;
 			}
 		}
 	}
@@ -276,29 +289,39 @@ TEST(Logos, ColoursChangeExactlyWhereEachLogoSaysSo)
 				continue;
 			const std::string &raw = shape.lines[entry];
 			EXPECT_TRUE(!raw.empty() && raw[0] == '\033')
-			    << where(shape, entry) << " does not begin with its "
-			    "own colour sequence: " << shown(raw);
-			EXPECT_EQ(ends_with(raw, colour_reset), shape.ends_with_reset)
 			    << where(shape, entry)
-			    << (shape.ends_with_reset ? " does not end" : " ends")
+			    << " does not begin with its "
+			       "own colour sequence: "
+			    << shown(raw);
+			EXPECT_EQ(ends_with(raw, colour_reset),
+			    shape.ends_with_reset)
+			    << where(shape, entry)
+			    << (shape.ends_with_reset ? " does not end"
+						      : " ends")
 			    << " with a reset: " << shown(raw);
 		}
 
-		const std::set<colour_switch> expected = expected_switches(shape);
+		const std::set<colour_switch> expected = expected_switches(
+		    shape);
 		const std::set<colour_switch> actual = actual_switches(shape);
 		std::set<std::string> allowed;
 		for (const colour_rule &rule : shape.colours)
 			allowed.insert(rule.sequence);
 		for (const auto &[line, column, bytes] : expected)
 			if (!actual.count({ line, column, bytes }))
-				ADD_FAILURE() << shape.name << " drawing line " << line
-				    << " lacks " << shown(bytes) << " before column " << column;
+				ADD_FAILURE()
+				    << shape.name << " drawing line " << line
+				    << " lacks " << shown(bytes)
+				    << " before column " << column;
 		for (const auto &[line, column, bytes] : actual)
 			if (!expected.count({ line, column, bytes }))
-				ADD_FAILURE() << shape.name << " drawing line " << line
-				    << " has " << shown(bytes) << " before column " << column
-				    << (allowed.count(bytes) ? " where no colour changes"
-				                             : ", a sequence it never uses");
+				ADD_FAILURE()
+				    << shape.name << " drawing line " << line
+				    << " has " << shown(bytes)
+				    << " before column " << column
+				    << (allowed.count(bytes)
+					       ? " where no colour changes"
+					       : ", a sequence it never uses");
 	}
 }
 
@@ -316,7 +339,8 @@ TEST(Logos, MananaIsDrawnInItsOwnCharactersWithOneHash)
 		const std::string text = parse_line(shape.lines[entry]).text;
 		const size_t stray = text.find_first_not_of(" *+=:-.#");
 		if (stray != std::string::npos)
-			ADD_FAILURE() << where(shape, entry) << " draws with '"
+			ADD_FAILURE()
+			    << where(shape, entry) << " draws with '"
 			    << text[stray] << "' at column " << stray + 1;
 		for (char c : text)
 			hashes += c == '#';
@@ -330,23 +354,37 @@ TEST(Logos, WidthCheckCountsOnlyColumnsOutsideColourSequences)
 		const char *line;
 		size_t columns;
 	} cases[] = {
-		{ "", 0 },	// nothing to show
-		{ "    ", 4 },	// spaces take their columns
-		{ "\033[1;34m", 0 },	// a sequence alone takes none
-		{ "\033[31m" "ab", 2 },	// a leading colour
-		{ "a" "\033[0m" "b" "\033[1;31m", 2 },	// inside and at the end
-		{ "\033[33m" "m" "\033[1;36m" "m", 2 },	// an "m" outside a sequence counts
+		{ "", 0 },	     // nothing to show
+		{ "    ", 4 },	     // spaces take their columns
+		{ "\033[1;34m", 0 }, // a sequence alone takes none
+		{ "\033[31m"
+		  "ab",
+		    2 }, // a leading colour
+		{ "a"
+		  "\033[0m"
+		  "b"
+		  "\033[1;31m",
+		    2 }, // inside and at the end
+		{ "\033[33m"
+		  "m"
+		  "\033[1;36m"
+		  "m",
+		    2 }, // an "m" outside a sequence counts
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(shown(c.line));
 		EXPECT_EQ(visible_columns(c.line), c.columns);
 	}
 
-	const char *const even[] = { "\033[32m" "ab ", "   " };
-	const char *const uneven[] = { "\033[32m" "ab ", "  " };
+	const char *const even[] = { "\033[32m"
+				     "ab ",
+		"   " };
+	const char *const uneven[] = { "\033[32m"
+				       "ab ",
+		"  " };
 	EXPECT_TRUE(lines_are_width(even, 3));
 	EXPECT_FALSE(lines_are_width(even, 2));
 	EXPECT_FALSE(lines_are_width(uneven, 3));
 }
 
-}	// namespace
+} // namespace

@@ -20,7 +20,7 @@ strip_last(char *text, char last)
 		text[length - 1] = '\0';
 }
 
-}	// namespace
+} // namespace
 
 int
 read_pretty_name(FILE *file, char *buffer, size_t size)

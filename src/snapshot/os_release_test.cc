@@ -32,8 +32,10 @@ TEST(OsRelease, FindsTheQuotedPrettyName)
 		const char *name;
 		const char *shows;
 	} cases[] = {
-		{ "NAME=\"X\"\n" + prefix + "X Y\"\nID=x\n", "X Y", "usual file" },
-		{ "ID=x\n" + prefix + "X Y\"", "X Y", "last line, no line break" },
+		{ "NAME=\"X\"\n" + prefix + "X Y\"\nID=x\n", "X Y",
+		    "usual file" },
+		{ "ID=x\n" + prefix + "X Y\"", "X Y",
+		    "last line, no line break" },
 		{ prefix + "\"\n", "", "empty name stays empty" },
 		{ prefix + "\n", "", "only the prefix" },
 		{ prefix, "", "only the prefix, no line break" },
@@ -44,7 +46,8 @@ TEST(OsRelease, FindsTheQuotedPrettyName)
 		{ prefix + "No closing quote\n", "No closing quote",
 		    "a missing closing quote is not needed" },
 		{ prefix + "X\"\"\n", "X\"", "only one quote removed" },
-		{ prefix + "X\"\r\n", "X\"\r", "line break removed, then quote" },
+		{ prefix + "X\"\r\n", "X\"\r",
+		    "line break removed, then quote" },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.shows);
@@ -86,9 +89,10 @@ TEST(OsRelease, LongLinesArriveInPiecesOf128Bytes)
 	EXPECT_EQ(got.name, std::string(114, 'b'));
 
 	// The tail of a long line is tested as a line of its own.
-	got = read_from("NAME=\"" + std::string(122, 'x') + prefix + "Tail\"\n");
+	got = read_from(
+	    "NAME=\"" + std::string(122, 'x') + prefix + "Tail\"\n");
 	EXPECT_EQ(got.result, 0);
 	EXPECT_EQ(got.name, "Tail");
 }
 
-}	// namespace
+} // namespace

@@ -14,7 +14,7 @@ constexpr char dpkg_count[] = "dpkg -l | tail -n+6 | wc -l | tr -d ' '";
 constexpr char pacman_count[] = "pacman -Qq | wc -l";
 
 struct profile_rule {
-	const char *name_part;	// the rule holds when the name contains it
+	const char *name_part; // the rule holds when the name contains it
 	size_t logo_size;
 	const char *const *logo;
 	const char *colour;
@@ -37,7 +37,7 @@ constexpr profile_rule rules[] = {
 };
 // clang-format on
 
-}	// namespace
+} // namespace
 
 void
 set_distro_profile(system_info &info, size_t logo_size, const char *command,

@@ -57,20 +57,24 @@ TEST(Profiles, FirstMatchingRuleWins)
 		expected_profile want;
 	} cases[] = {
 		{ "Debian GNU/Linux 12 (bookworm)", debian },
-		{ "Void Linux", { logo_void, 8, "\033[0;32m", "xbps-query -l | wc -l" } },
-		{ "Alpine Linux v3.20", { logo_alpine, 8, "\033[1;34m",
-		    "grep 'P:' /lib/apk/db/installed | wc -l" } },
+		{ "Void Linux",
+		    { logo_void, 8, "\033[0;32m", "xbps-query -l | wc -l" } },
+		{ "Alpine Linux v3.20",
+		    { logo_alpine, 8, "\033[1;34m",
+			"grep 'P:' /lib/apk/db/installed | wc -l" } },
 		{ "Arch Linux", arch },
-		{ "Artix Linux", arch },	// through "Artix", not "Arch"
-		{ "Ubuntu 24.04 LTS", { logo_ubuntu, 8, "\033[1;33m", dpkg_count } },
+		{ "Artix Linux", arch }, // through "Artix", not "Arch"
+		{ "Ubuntu 24.04 LTS",
+		    { logo_ubuntu, 8, "\033[1;33m", dpkg_count } },
 		{ "Linux Mint 22", { logo_mint, 9, "\033[1;32m", dpkg_count } },
-		{ "OpenBSD 7.5", { logo_openbsd, 9, "\033[1;33m",
-		    "/bin/ls -1 /var/db/pkg/ | wc -l | tr -d ' '" } },
+		{ "OpenBSD 7.5",
+		    { logo_openbsd, 9, "\033[1;33m",
+			"/bin/ls -1 /var/db/pkg/ | wc -l | tr -d ' '" } },
 		{ "Manana", { logo_manana, 16, "\033[1;32m", pacman_count } },
-		{ "Ubuntu on Debian", debian },	// rule order, not position
+		{ "Ubuntu on Debian", debian }, // rule order, not position
 		{ "Mint for Arch", arch },
-		{ "debian", linux_profile },	// case-sensitive
-		{ "Linux", linux_profile },	// no Android directory here
+		{ "debian", linux_profile }, // case-sensitive
+		{ "Linux", linux_profile },  // no Android directory here
 		{ "", linux_profile },
 	};
 	temp_dir dir;
@@ -96,9 +100,9 @@ TEST(Profiles, AndroidNeedsTheDirectoryAndTheExactName)
 		bool entered;
 	} cases[] = {
 		{ "Linux", android, true },
-		{ "Linux ", linux_profile, true },	// tried, entered, name fails
+		{ "Linux ", linux_profile, true }, // tried, entered, name fails
 		{ "debian", linux_profile, true },
-		{ "Debian", debian, false },	// a named rule never looks
+		{ "Debian", debian, false }, // a named rule never looks
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -118,9 +122,9 @@ TEST(Profiles, OverrideKeepsTheCollectedCommand)
 		const char *name;
 		const char *collected;
 	} cases[] = {
-		{ "Debian", nullptr },	// Linux system told it is Debian
-		{ "Arch", dpkg_count },	// Android told it is Arch
-		{ "Plan 9", pacman_count },	// falls to the Linux logo
+		{ "Debian", nullptr },	    // Linux system told it is Debian
+		{ "Arch", dpkg_count },	    // Android told it is Arch
+		{ "Plan 9", pacman_count }, // falls to the Linux logo
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -134,4 +138,4 @@ TEST(Profiles, OverrideKeepsTheCollectedCommand)
 	expect_profile(info, { logo_debian, 8, "\033[0;31m", earlier_command });
 }
 
-}	// namespace
+} // namespace

@@ -9,7 +9,8 @@
 struct system_info {
 	char distro_name[129];
 	utsname uts;
-	const char *package_command;	// absent (null) when the profile counts nothing
+	const char
+	    *package_command; // absent (null) when the profile counts nothing
 	const char *accent_colour;
 	size_t logo_line_count;
 	const char *const *logo_lines;
