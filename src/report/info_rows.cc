@@ -1,9 +1,8 @@
 // The rows of the report, in the order they are printed.
 #include "report/info_row.h"
 
-#include <string.h>
-
 #include <iterator>
+#include <string>
 
 #include "probes/probes.h"
 
