@@ -446,10 +446,7 @@ struct folder_guard {
 std::vector<std::string>
 wrapper_words(const run_options &options)
 {
-	if (options.wrapper)
-		return *options.wrapper;
-	const char *words = getenv("GLIMRA_TEST_WRAPPER");
-	return words ? split(words, " \t") : std::vector<std::string>{};
+	return options.wrapper ? *options.wrapper : default_wrapper();
 }
 
 bool
@@ -1058,6 +1055,13 @@ run_unavailable(const run_options &options)
 	if (options.uptime || options.boottime_offset)
 		return time_namespace_unavailable();
 	return "";
+}
+
+std::vector<std::string>
+default_wrapper()
+{
+	const char *words = getenv("GLIMRA_TEST_WRAPPER");
+	return words ? split(words, " \t") : std::vector<std::string>{};
 }
 
 int64_t

@@ -132,6 +132,9 @@ std::string namespaces_unavailable_on(const std::string &search_path);
 // only) and a time namespace when options set the boot time.
 std::string run_unavailable(const run_options &options);
 
+// The words of GLIMRA_TEST_WRAPPER, which a run puts before argv unless
+// its options name a wrapper of their own.
+std::vector<std::string> default_wrapper();
 // The host's CLOCK_BOOTTIME in whole seconds.
 int64_t host_boottime_seconds();
 

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,20 +75,6 @@ numbered_lines(const std::string &prefix, int count)
 	for (int i = 0; i < count; ++i)
 		lines += prefix + std::to_string(i) + "\n";
 	return lines;
-}
-
-// The words of GLIMRA_TEST_WRAPPER, which the harness puts before the
-// program, split as it splits them.
-std::vector<std::string>
-harness_wrapper()
-{
-	std::vector<std::string> words;
-	if (const char *text = getenv("GLIMRA_TEST_WRAPPER")) {
-		std::istringstream split(text);
-		for (std::string word; split >> word;)
-			words.push_back(word);
-	}
-	return words;
 }
 
 // Where a bare program name lies in the root, whose /usr (and /bin with
@@ -388,7 +373,7 @@ TEST(CommandEndToEnd, WithoutAShellBothCommandRowsShowNone)
 	// An emulator such as qemu-user runs the spawn's vfork as a fork, so
 	// the failed exec never reaches popen: it gives a stream and the
 	// child exits 127.
-	if (!harness_wrapper().empty())
+	if (!default_wrapper().empty())
 		GTEST_SKIP() << "pinned for runs without a wrapper";
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -417,7 +402,7 @@ TEST(CommandEndToEnd, MissingDpkgCountsZeroAndTheShellSaysWhy)
 	// Only the fake folder, so the host's own dpkg stays out of reach.
 	options.env = { std::string("PATH=") + fake_bin, "SHELL=/bin/sh" };
 	// So a wrapper is found without the PATH.
-	options.wrapper = harness_wrapper();
+	options.wrapper = default_wrapper();
 	if (!options.wrapper->empty())
 		options.wrapper->front() = full_path(options.wrapper->front());
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
@@ -480,7 +465,7 @@ TEST(CommandEndToEnd, WhatToolsWriteOnStandardErrorLeavesTheReportExact)
 	std::vector<std::string> wrapper = { "/bin/sh", "-c",
 		"exec \"$@\" 2>&1", "sh" };
 	// The harness's own wrapper goes after, in front of the program.
-	for (const auto &word : harness_wrapper())
+	for (const auto &word : default_wrapper())
 		wrapper.push_back(word);
 	options.wrapper = wrapper;
 	std::string merged = after_label(report,

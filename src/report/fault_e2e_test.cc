@@ -41,20 +41,6 @@ debian_report(const report_values &values)
 	    debian_accent, values);
 }
 
-// The words of GLIMRA_TEST_WRAPPER, which a test that sets its own
-// wrapper keeps in front of the program (qemu, or env for the sanitizers).
-std::vector<std::string>
-harness_wrapper()
-{
-	std::vector<std::string> words;
-	if (const char *text = getenv("GLIMRA_TEST_WRAPPER")) {
-		std::istringstream split(text);
-		for (std::string word; split >> word;)
-			words.push_back(word);
-	}
-	return words;
-}
-
 std::string
 read_host_file(const char *path)
 {
@@ -74,7 +60,7 @@ with_faults(const test_root &root, run_options &options,
 	if (!root.exists(root_launcher))
 		root.write(root_launcher, read_host_file(GLIMRA_FAULT_LAUNCHER),
 		    0755);
-	std::vector<std::string> wrapper = harness_wrapper();
+	std::vector<std::string> wrapper = default_wrapper();
 	wrapper.push_back(root_launcher);
 	wrapper.insert(wrapper.end(), rules.begin(), rules.end());
 	wrapper.push_back("--");
@@ -300,7 +286,7 @@ TEST(FaultEndToEnd, ReaderGoneAfterOneByteEndsTheRunWithNothingLeft)
 		options = default_run();
 		std::vector<std::string> wrapper = { "/bin/sh", "-c",
 			reader_script, "sh", c.close_after };
-		for (const auto &word : harness_wrapper())
+		for (const auto &word : default_wrapper())
 			wrapper.push_back(word);
 		options.wrapper = wrapper;
 
