@@ -11,6 +11,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -491,6 +492,10 @@ check_options(const run_options &options)
 		bad("both uptime and boottime_offset are set");
 	if (options.uptime && *options.uptime < 0)
 		bad("negative uptime");
+	if (options.stderr_to_stdout &&
+	    (options.out == stdout_to::dev_full ||
+		options.out == stdout_to::closed))
+		bad("stderr_to_stdout needs a pipe, file or terminal");
 }
 
 // Whether /proc gets the link into the host's; it then needs a folder
@@ -618,6 +623,8 @@ drain(std::vector<std::pair<int, std::string *>> streams)
 				    static_cast<size_t>(n));
 				continue;
 			}
+			// A pseudo-terminal's master answers EIO, not 0, once
+			// the last slave descriptor is closed.
 			polled[i].fd = -1;
 			open_count--;
 		}
@@ -656,9 +663,32 @@ open_stdout(const run_options &options, const std::string &file)
 		// The set-up runs with it on /dev/null, and closes it last.
 		return open("/dev/null", O_WRONLY | O_CLOEXEC);
 	case stdout_to::pipe:
+	case stdout_to::terminal:
 		break;
 	}
 	return -1;
+}
+
+// A pseudo-terminal whose slave is raw before the program starts: no
+// "\r\n" for "\n", no echo, nothing held back.
+void
+open_terminal(fd_guard &master, fd_guard &slave)
+{
+	master.reset(lift(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC),
+	    "cannot open a pseudo-terminal"));
+	char name[128];
+	if (grantpt(master.get()) != 0 || unlockpt(master.get()) != 0 ||
+	    ptsname_r(master.get(), name, sizeof name) != 0)
+		fail_errno("cannot unlock the pseudo-terminal");
+	// O_NOCTTY: it must not become the controlling terminal of the tests.
+	slave.reset(lift(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC),
+	    std::string("cannot open ") + name));
+	termios mode;
+	if (tcgetattr(slave.get(), &mode) != 0)
+		fail_errno("cannot read the mode of the pseudo-terminal");
+	cfmakeraw(&mode);
+	if (tcsetattr(slave.get(), TCSANOW, &mode) != 0)
+		fail_errno("cannot make the pseudo-terminal raw");
 }
 
 // One run; folder holds the root and the scratch files of the harness.
@@ -686,6 +716,8 @@ launch(const harness &h, const std::string &folder, const std::string &root,
 			fail_errno("pipe");
 		out_read.reset(lift(out_pipe[0], "pipe"));
 		out_write.reset(lift(out_pipe[1], "pipe"));
+	} else if (options.out == stdout_to::terminal) {
+		open_terminal(out_read, out_write);
 	} else {
 		out_write.reset(lift(open_stdout(options, out_file), "stdout"));
 	}
@@ -698,7 +730,8 @@ launch(const harness &h, const std::string &folder, const std::string &root,
 	fd_guard ctl_read(lift(ctl_pipe[0], "pipe"));
 	fd_guard ctl_write(lift(ctl_pipe[1], "pipe"));
 
-	int child_fds[4] = { in_fd.get(), out_write.get(), err_write.get(),
+	int child_fds[4] = { in_fd.get(), out_write.get(),
+		options.stderr_to_stdout ? out_write.get() : err_write.get(),
 		ctl_write.get() };
 	pid_t pid = fork();
 	if (pid < 0)
@@ -706,6 +739,8 @@ launch(const harness &h, const std::string &folder, const std::string &root,
 	if (pid == 0)
 		exec_child(child_fds, argv.data(), envp.data());
 	in_fd.reset();
+	// The terminal's master reads to its end only once no slave
+	// descriptor is left open here.
 	out_write.reset();
 	err_write.reset();
 	ctl_write.reset();
@@ -739,8 +774,9 @@ launch(const harness &h, const std::string &folder, const std::string &root,
 	}
 	if (!ctl.ends_with(ready_marker))
 		throw std::runtime_error("test root: set-up failed (" +
-		    describe_status(status) +
-		    "): " + trimmed(ctl + result.err));
+		    describe_status(status) + "): " +
+		    trimmed(ctl +
+			(options.stderr_to_stdout ? result.out : result.err)));
 	if (WIFEXITED(status)) {
 		result.exit_code = WEXITSTATUS(status);
 	} else if (WIFSIGNALED(status)) {

@@ -25,7 +25,9 @@ inline constexpr char default_host_name[] = "glimra-test";
 inline constexpr uid_t tester_uid = 1000;
 inline constexpr gid_t tester_gid = 1000;
 
-enum class stdout_to { pipe, file, dev_full, closed };
+// terminal: the slave side of a pseudo-terminal in raw mode, so
+// isatty(1) holds and the bytes arrive as written ("\n" stays "\n").
+enum class stdout_to { pipe, file, dev_full, closed, terminal };
 enum class stdin_from { dev_null, closed };
 
 // "PATH=/fake/bin:/usr/bin:/bin" and "SHELL=/bin/sh".
@@ -53,6 +55,10 @@ struct run_options {
 	// Absolute, inside the root.
 	std::string cwd = "/";
 	stdout_to out = stdout_to::pipe;
+	// Standard error then shares standard output's pipe, file or
+	// terminal, as after 2>&1; run_result::err stays empty. Refused with
+	// dev_full and closed.
+	bool stderr_to_stdout = false;
 	stdin_from in = stdin_from::dev_null;
 	// Put before argv inside the root (valgrind, qemu-aarch64...).
 	// Unset: the words of GLIMRA_TEST_WRAPPER, split at spaces; an empty
@@ -66,7 +72,7 @@ struct run_options {
 };
 
 struct run_result {
-	std::string out; // what reached standard output (pipe or file)
+	std::string out; // what reached standard output (pipe, file, terminal)
 	std::string err;
 	int exit_code = -1; // -1 when a signal ended the program
 	// 0 when it exited. With a boot time set, unshare forks and passes a

@@ -227,6 +227,7 @@ TEST(TestRoot, StdoutGoesWhereTheOptionsSay)
 		    "/usr/bin/printf: write error: No space left on device\n" },
 		{ stdout_to::closed, "none\n", "",
 		    "/usr/bin/printf: write error: Bad file descriptor\n" },
+		{ stdout_to::terminal, "character special file\n", "abc", "" },
 	};
 	test_root root;
 
@@ -246,6 +247,73 @@ TEST(TestRoot, StdoutGoesWhereTheOptionsSay)
 		else
 			EXPECT_EQ(r.err, err);
 		EXPECT_EQ(r.exit_code, *c.write_error ? 1 : 0);
+	}
+}
+
+TEST(TestRoot, TerminalStdoutIsATtyAndPassesEveryByteUnchanged)
+{
+	GLIMRA_SKIP_WITHOUT_NAMESPACES();
+	std::string every_byte;
+	for (int b = 1; b < 256; b++)
+		every_byte += static_cast<char>(b);
+	// A cooked terminal would turn "\n" into "\r\n"; more than the
+	// terminal buffers (4 KiB) shows the harness drains it as it fills,
+	// and the last bytes still arrive when the program has ended.
+	const std::string bytes = "a\nb\r\n\r\r\n\n" + every_byte +
+	    std::string(100000, 'x') + every_byte + "\n";
+	const struct {
+		stdout_to out;
+		const char *tty; // what the shell finds of descriptor 1
+	} cases[] = {
+		{ stdout_to::pipe, "no\n" },
+		{ stdout_to::file, "no\n" },
+		{ stdout_to::terminal, "yes\n" },
+	};
+	test_root root;
+
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.tty);
+		run_options options =
+		    shell("tty=no; [ -t 1 ] && tty=yes; echo $tty >&2; "
+			  "[ -t 0 ] && echo 'stdin a tty' >&2; "
+			  "[ -t 2 ] && echo 'stderr a tty' >&2; "
+			  "/usr/bin/printf %s \"$1\"",
+			{ bytes });
+		options.out = c.out;
+		run_result r = root.run(options);
+		EXPECT_EQ(r.out, bytes);
+		EXPECT_EQ(r.err, c.tty);
+		EXPECT_EQ(r.exit_code, 0);
+	}
+}
+
+TEST(TestRoot, StderrCanShareStdoutsDestination)
+{
+	GLIMRA_SKIP_WITHOUT_NAMESPACES();
+	// Interleaved writes show one shared stream: a second open of the
+	// file would overwrite, a second pipe or terminal would lose order.
+	const struct {
+		stdout_to out;
+		const char *shown;
+	} cases[] = {
+		{ stdout_to::pipe, "1a2b3c" },
+		{ stdout_to::file, "1a2b3c" },
+		{ stdout_to::terminal, "1a2T4b3Ec" },
+	};
+	test_root root;
+
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.shown);
+		run_options options = shell(
+		    "printf 1a; printf 2 >&2; [ -t 1 ] && printf T; "
+		    "[ -t 2 ] && printf 4 >&2; printf b; printf 3 >&2; "
+		    "[ -t 2 ] && printf E; printf c");
+		options.out = c.out;
+		options.stderr_to_stdout = true;
+		run_result r = root.run(options);
+		EXPECT_EQ(r.out, c.shown);
+		EXPECT_EQ(r.err, "");
+		EXPECT_EQ(r.exit_code, 0);
 	}
 }
 
@@ -512,6 +580,16 @@ TEST(TestRoot, OptionsNoRunCouldHonourAreRefused)
 		{ "negative uptime",
 		    [](run_options &o) {
 			    o.uptime = -1;
+		    } },
+		{ "stderr on /dev/full",
+		    [](run_options &o) {
+			    o.out = stdout_to::dev_full;
+			    o.stderr_to_stdout = true;
+		    } },
+		{ "stderr on a closed stdout",
+		    [](run_options &o) {
+			    o.out = stdout_to::closed;
+			    o.stderr_to_stdout = true;
 		    } },
 	};
 	test_root root;

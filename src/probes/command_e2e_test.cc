@@ -459,20 +459,24 @@ TEST(CommandEndToEnd, WhatToolsWriteOnStandardErrorLeavesTheReportExact)
 
 	expect_runs(root, options, report, dpkg_says + id_says);
 
-	// Standard error on standard output's file: each complaint lands
-	// right after its row's label, before the value colour, since all
-	// printed so far reaches the file before the command starts.
-	std::vector<std::string> wrapper = { "/bin/sh", "-c",
-		"exec \"$@\" 2>&1", "sh" };
-	// The harness's own wrapper goes after, in front of the program.
-	for (const auto &word : default_wrapper())
-		wrapper.push_back(word);
-	options.wrapper = wrapper;
+	// Standard error on standard output's pipe, file or terminal: each
+	// complaint lands right after its row's label, before the value
+	// colour, since all printed so far reaches it before the command
+	// starts; on a terminal too, where the stream buffers by the line.
 	std::string merged = after_label(report,
 	    debian_accent + std::string(" pkgs "), dpkg_says);
 	merged = after_label(merged, debian_accent + std::string(" Id's "),
 	    id_says);
-	expect_runs(root, options, merged);
+	options.stderr_to_stdout = true;
+	for (stdout_to to :
+	    { stdout_to::pipe, stdout_to::file, stdout_to::terminal }) {
+		SCOPED_TRACE(static_cast<int>(to)); // in stdout_to's order
+		options.out = to;
+		run_result got = root.run(options);
+		EXPECT_EQ(got.out, merged);
+		EXPECT_EQ(got.err, "");
+		EXPECT_EQ(got.exit_code, 0);
+	}
 }
 
 } // namespace

@@ -37,7 +37,9 @@ TEST(ReportEndToEnd, DebianRootPrintsTheWholeReport)
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	test_root root;
 	lay_default_root(root, debian_name);
-	for (stdout_to out : { stdout_to::pipe, stdout_to::file }) {
+	for (stdout_to out :
+	    { stdout_to::pipe, stdout_to::file, stdout_to::terminal }) {
+		SCOPED_TRACE(static_cast<int>(out)); // in stdout_to's order
 		options.out = out;
 		expect_run(root.run(options),
 		    expected_report(logo_of(logo_debian), debian_accent,
