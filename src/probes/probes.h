@@ -5,6 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <time.h>
 
 #include "report/info_row.h"
 
@@ -21,6 +22,10 @@ struct passwd;
 // prints nothing and returns 1.
 int print_user(const passwd *account); // 1 when there is no account
 int print_uptime(int64_t seconds);
+// Stands for clock_gettime, so a test can hand back any result.
+using clock_read_fn = int (*)(clockid_t clock, timespec *time);
+// Reads CLOCK_BOOTTIME through read_clock; 1 when it does not return 0.
+int print_uptime_from(clock_read_fn read_clock);
 int print_shell(const char *value); // the SHELL value, null when unset
 int print_memory(FILE *meminfo);    // reads; the caller closes
 // Reads the first of count paths that opens; 0 without printing anything

@@ -23,11 +23,19 @@ print_uptime(int64_t seconds)
 }
 
 int
-row_uptime(row_args, system_info)
+print_uptime_from(clock_read_fn read_clock)
 {
 	timespec ts;
 
-	if (clock_gettime(CLOCK_BOOTTIME, &ts) == -1)
+	// Any result but 0 is a failure: bionic before Android 9 returns the
+	// negative error number rather than -1, and leaves ts unset.
+	if (read_clock(CLOCK_BOOTTIME, &ts) != 0)
 		return 1;
 	return print_uptime(ts.tv_sec);
+}
+
+int
+row_uptime(row_args, system_info)
+{
+	return print_uptime_from(clock_gettime);
 }

@@ -1,5 +1,8 @@
-// The uptime row's days, hours and minutes for chosen seconds.
+// The uptime row: days, hours and minutes for chosen seconds, and what a
+// result of the boot clock means.
 #include "probes/probes.h"
+
+#include <errno.h>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,21 @@
 #include "test_support.h"
 
 namespace {
+
+// What the fake clock hands back; each case sets them.
+int clock_result;
+clockid_t clock_asked;
+
+int
+fake_clock(clockid_t clock, timespec *time)
+{
+	clock_asked = clock;
+	// A failing clock may leave any time behind; one that would print
+	// shows a failure taken for success.
+	time->tv_sec = 3660;
+	time->tv_nsec = 0;
+	return clock_result;
+}
 
 TEST(Uptime, ShowsHoursAndMinutesUntilADayThenOnlyDays)
 {
@@ -45,6 +63,31 @@ TEST(Uptime, CountsAreNarrowedTo32Bits)
 		print_uptime(seconds);
 	}),
 	    std::string(value_colour) + "24h 0m");
+}
+
+TEST(Uptime, AnyClockResultButZeroFails)
+{
+	const struct {
+		int result;
+		const char *shown;
+	} cases[] = {
+		{ 0, "1h 1m" },	 // the boot clock read
+		{ -1, "" },	 // glibc: -1, the reason in errno
+		{ -EINVAL, "" }, // bionic before Android 9: the error number
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.result);
+		clock_result = c.result;
+		clock_asked = CLOCK_REALTIME;
+		int result = -1;
+		std::string out = capture_stdout([&] {
+			result = print_uptime_from(fake_clock);
+		});
+		EXPECT_EQ(clock_asked, CLOCK_BOOTTIME);
+		EXPECT_EQ(out,
+		    *c.shown ? std::string(value_colour) + c.shown : "");
+		EXPECT_EQ(result, *c.shown ? 0 : 1);
+	}
 }
 
 } // namespace
