@@ -68,10 +68,11 @@ as_root=()
 time_ns=no
 unshare "${as_root[@]}" --time --fork true 2>/dev/null && time_ns=yes
 
-# lay_root ROOT: the skeleton every root shares, read by the settings that
-# the caller set: host, user, uid, uptime (seconds), meminfo (kB: total,
-# free, buffers, cached), packages (lines dpkg -l lists after its header),
-# dpkg_dir (where the fixture dpkg goes), path and shell.
+# lay_root ROOT: the skeleton every root shares, filled from the settings
+# the caller sets first: host, user, uid, uptime (seconds), meminfo (kB:
+# total, free, buffers, cached), packages (lines dpkg -l lists after its
+# header), dpkg_dir (where the fixture dpkg goes), path and shell. The
+# settings that run_in needs are kept in ROOT.conf.
 lay_root() {
 	local root=$1 run_uid=$uid spec=$uid:$uid total free buffers cached
 	if [ ${#as_root[@]} -gt 0 ]; then
@@ -109,7 +110,8 @@ lay_root() {
 run_in() {
 	local root=$1 host spec uptime path shell
 	shift
-	eval "$(cat "$root.conf")"
+	# shellcheck source=/dev/null
+	. "$root.conf"
 	local clock=()
 	if [ "$time_ns" = yes ]; then
 		local now
