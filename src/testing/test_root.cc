@@ -1,6 +1,6 @@
 // The throwaway root: its folder and skeleton, fixture writes that never
 // follow a link, the namespace probe, and runs through unshare and chroot.
-#include "test_root.h"
+#include "testing/test_root.h"
 
 #include <errno.h>
 #include <fcntl.h>

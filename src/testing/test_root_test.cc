@@ -1,7 +1,7 @@
 // The end-to-end harness, checked with host programs: what a run sees of
 // the root, its user, host name, clock, streams, arguments and environment,
 // and that nothing is left behind or written outside.
-#include "test_root.h"
+#include "testing/test_root.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Temporary files, standard output capture and guards for the unit tests.
-#include "test_support.h"
+#include "testing/test_support.h"
 
 #include <fcntl.h>
 #include <limits.h>
