@@ -6,6 +6,12 @@
 // Every end-to-end test starts with GLIMRA_SKIP_WITHOUT_NAMESPACES() (or
 // GLIMRA_SKIP_UNLESS_RUNNABLE(options) when it switches user or boot time),
 // so a machine without namespaces skips instead of failing.
+//
+// Its pieces, by concern: test_root_folder.cc (the folder and skeleton),
+// test_root_files.cc (fixture files), test_root_run.cc (namespaces, the
+// set-up script and the exec), test_root_streams.cc (standard streams and
+// the pseudo-terminal), test_root_wrapper.cc (the wrapper and its /proc),
+// test_root_probe.cc (what this machine allows).
 #pragma once
 
 #include <stdint.h>
