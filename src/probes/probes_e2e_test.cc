@@ -179,15 +179,16 @@ TEST(ProbesEndToEnd, HostRowShowsTheHostNameOfTheRun)
 	}
 }
 
-TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheUid)
+TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 {
 	// The group row asks "id -gn", so it names the run's group, which
 	// the account need not have.
 	const struct {
-		uid_t uid;
+		uid_t uid; // the real one
 		gid_t gid;
 		std::string user, group;
 		const char *what;
+		std::optional<uid_t> euid = std::nullopt; // none: uid
 	} cases[] = {
 		{ 4242, 4242, shown_none(), shown("lonely"),
 		    "no account entry" },
@@ -197,6 +198,13 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheUid)
 		    "an account entry" },
 		{ tester_uid, 4242, shown("tester"), shown("lonely"),
 		    "an account in another group" },
+		// Real and effective ids apart: the effective one is named.
+		{ 0, 0, shown("tester"), shown("root"), "effective tester",
+		    tester_uid },
+		{ tester_uid, 0, shown("root"), shown("root"), "effective root",
+		    0 },
+		{ 0, 0, shown_none(), shown("root"),
+		    "an effective id without an account", 4242 },
 	};
 	run_options options = default_run();
 	options.uid = 4242;
@@ -208,6 +216,8 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheUid)
 		SCOPED_TRACE(c.what);
 		options.uid = c.uid;
 		options.gid = c.gid;
+		options.euid = c.euid;
+		GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 		report_values want = default_values(debian_name);
 		want.user = c.user;
 		want.group = c.group;

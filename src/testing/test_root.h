@@ -48,6 +48,9 @@ struct run_options {
 	// Anything but 0 needs the harness to run as real root.
 	uid_t uid = 0;
 	gid_t gid = 0;
+	// Set, the program starts with uid as its real user id and this as
+	// its effective one, gid as both group ids. Needs real root too.
+	std::optional<uid_t> euid;
 	// At most 64 bytes, no line break. Without real root the host's
 	// hostname(1) sets it and refuses what it deems invalid.
 	std::string host_name = default_host_name;

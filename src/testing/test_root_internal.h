@@ -25,6 +25,7 @@ struct harness {
 	bool privileged = false; // real root: no user namespace, any uid
 	std::string unshare, chroot, mount, sh;
 	std::string hostname; // only without real root
+	std::string setpriv;  // only as real root; "" when missing
 };
 
 [[noreturn]] inline void

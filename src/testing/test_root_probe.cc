@@ -84,6 +84,10 @@ probe(const std::string &search_path)
 	std::string as_root;
 	if (geteuid() == 0) {
 		h.privileged = true;
+		// Inside the root only the host's /usr and top-level folders
+		// are there to find it in.
+		h.setpriv = find_tool("setpriv",
+		    "/usr/bin:/bin:/usr/sbin:/sbin");
 		as_root = trial(h, trial_options());
 		if (as_root.empty())
 			return h;
@@ -167,6 +171,14 @@ run_unavailable(const run_options &options)
 		return "running as uid " + std::to_string(options.uid) +
 		    ", gid " + std::to_string(options.gid) +
 		    " needs the tests to run as real root";
+	if (options.euid && !h.privileged)
+		return "running with effective uid " +
+		    std::to_string(*options.euid) +
+		    " needs the tests to run as real root";
+	if (options.euid && h.setpriv.empty())
+		return "running with effective uid " +
+		    std::to_string(*options.euid) +
+		    " needs setpriv (util-linux), not found";
 	if (options.uptime || options.boottime_offset)
 		return time_namespace_unavailable();
 	return "";

@@ -21,7 +21,9 @@ constexpr size_t host_name_max = 64;
 
 // Runs inside the new namespaces with the host's root still visible, as
 // sh -c script glimra-root ROOT MOUNT CHROOT NAMER HOST USER CWD STDIN
-// STDOUT NBINDS BIND... STASH WRAPPED ENV... COMMAND...: everything arrives
+// STDOUT SETPRIV EUID NBINDS BIND... STASH WRAPPED ENV... COMMAND...: with
+// EUID set, setpriv starts env with USER's uid as the real id and EUID as
+// the effective one (chroot sets both alike). Everything arrives
 // as a positional parameter, never pasted into this text, so any byte
 // survives. With WRAPPED "yes", /proc becomes a copy of the laid one plus
 // the link self into the host's /proc, all on a tmpfs at STASH.
@@ -30,6 +32,8 @@ constexpr size_t host_name_max = 64;
 constexpr char setup_script[] = R"(
 root=$1 mount=$2 chroot=$3 namer=$4 host=$5 user=$6 cwd=$7 stdin=$8 stdout=$9
 shift 9
+setpriv=$1 euid=$2
+shift 2
 fail() {
 	printf 'test root: %s\n' "$1" >&3
 	exit 125
@@ -77,6 +81,11 @@ if [ "$stdin" = closed ]; then
 fi
 if [ "$stdout" = closed ]; then
 	exec 1>&-
+fi
+if [ -n "$euid" ]; then
+	exec "$chroot" -- "$root" "$setpriv" --ruid="${user%:*}" \
+		--euid="$euid" --regid="${user#*:}" --clear-groups -- \
+		/usr/bin/env -i -C "$cwd" -- "$@"
 fi
 if [ -n "$user" ]; then
 	exec "$chroot" --userspec="$user" --groups= -- "$root" \
@@ -163,7 +172,8 @@ unshare_argv(const harness &h, const std::string &folder,
 			     : "",
 		options.cwd,
 		options.in == stdin_from::closed ? "closed" : "open",
-		options.out == stdout_to::closed ? "closed" : "open" });
+		options.out == stdout_to::closed ? "closed" : "open", h.setpriv,
+		options.euid ? std::to_string(*options.euid) : "" });
 	std::vector<std::string> binds = host_binds();
 	args.push_back(std::to_string(binds.size()));
 	args.insert(args.end(), binds.begin(), binds.end());
