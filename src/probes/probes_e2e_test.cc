@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdint.h>
+#include <unistd.h>
 
 #include <exception>
 #include <iterator>
@@ -165,16 +166,33 @@ TEST(ProbesEndToEnd, HostRowShowsTheHostNameOfTheRun)
 	while (longest.size() < 64)
 		longest += "host-" + std::to_string(longest.size()) + ".";
 	longest.resize(64); // the kernel keeps no more
-	const std::string names[] = { "probe-box.example", longest };
+	const struct {
+		std::string name;    // the run's, when the program starts
+		const char *renamed; // by the package command; null: none
+	} cases[] = {
+		{ "probe-box.example", nullptr },
+		{ longest, nullptr },
+		// The package row comes before the host row, and after the
+		// snapshot took uname: only a name asked for afresh is new.
+		{ "probe-box.example", "renamed-box" },
+	};
 	run_options options = default_run();
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	test_root root;
 	lay_default_root(root, debian_name);
-	for (const auto &name : names) {
-		SCOPED_TRACE(name);
-		options.host_name = name;
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.renamed ? c.renamed : c.name);
+		if (c.renamed) {
+			if (access("/usr/bin/hostname", X_OK) != 0 &&
+			    access("/bin/hostname", X_OK) != 0)
+				GTEST_SKIP() << "no hostname(1) to rename with";
+			root.fake_tool("dpkg",
+			    std::string("hostname ") + c.renamed +
+				"\ncat <<'EOF'\n" + dpkg_listing(3) + "EOF\n");
+		}
+		options.host_name = c.name;
 		report_values want = default_values(debian_name);
-		want.host = shown(name);
+		want.host = shown(c.renamed ? c.renamed : c.name);
 		expect_run(root.run(options), debian_report(want));
 	}
 }
