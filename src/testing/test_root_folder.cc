@@ -14,6 +14,7 @@
 #include <map>
 
 #include "testing/test_root_internal.h"
+#include "testing/test_support.h"
 
 #ifndef GLIMRA_BINARY
 #error "GLIMRA_BINARY must name the built program"
@@ -192,12 +193,10 @@ remove_folder(const std::string &folder)
 std::pair<std::string, std::string>
 make_folder()
 {
-	const char *base = getenv("TMPDIR");
-	std::string folder = std::string(base && *base ? base : "/tmp") +
-	    "/glimra-root-XXXXXX";
+	std::string folder = temp_base() + "/glimra-root-XXXXXX";
 
 	if (!mkdtemp(folder.data()))
-		fail_errno("cannot make a temporary folder");
+		fail_errno("cannot make a temporary folder in " + temp_base());
 	live_folders()[folder] = getpid();
 	std::string root = folder + "/root";
 	try {
