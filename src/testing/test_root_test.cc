@@ -806,6 +806,10 @@ TEST(TestRoot, ProbeNamesWhatIsMissing)
 	chmod((refused.path() + "/unshare").c_str(), 0755);
 	why = namespaces_unavailable_on(
 	    refused.path() + ":/usr/sbin:/usr/bin:/sbin:/bin");
-	EXPECT_NE(why.find("Operation not permitted"), std::string::npos)
-	    << why;
+	// Without /usr/bin/env, as on Termux, the probe stops there and
+	// never starts unshare.
+	const char *said = access("/usr/bin/env", X_OK) == 0
+	    ? "Operation not permitted"
+	    : "end-to-end tests need /usr/bin/env";
+	EXPECT_NE(why.find(said), std::string::npos) << why;
 }
