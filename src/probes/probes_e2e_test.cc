@@ -217,10 +217,10 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 		{ tester_uid, 4242, shown("tester"), shown("lonely"),
 		    "an account in another group" },
 		// Real and effective ids apart: the effective one is named.
-		{ 0, 0, shown("tester"), shown("root"), "effective tester",
-		    tester_uid },
 		{ tester_uid, 0, shown("root"), shown("root"), "effective root",
 		    0 },
+		{ 0, 0, shown("tester"), shown("root"), "effective tester",
+		    tester_uid },
 		{ 0, 0, shown_none(), shown("root"),
 		    "an effective id without an account", 4242 },
 	};
@@ -236,6 +236,14 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 		options.gid = c.gid;
 		options.euid = c.euid;
 		GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+		// Started with its ids apart the program is not dumpable, so
+		// without root's capabilities the leak checkers of wrapped
+		// runs (LeakSanitizer inside it, valgrind around it) cannot
+		// trace it.
+		if (c.euid && *c.euid != 0 && !default_wrapper().empty())
+			GTEST_SKIP()
+			    << "a wrapper cannot check a program whose "
+			       "effective uid is apart and not root";
 		report_values want = default_values(debian_name);
 		want.user = c.user;
 		want.group = c.group;
