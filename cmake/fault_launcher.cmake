@@ -1,7 +1,7 @@
-# The fault launcher (src/fault_launcher.cc), a test tool that runs a
+# The fault launcher (src/testing/fault_launcher.cc), a test tool that runs a
 # program with chosen system calls failing; the end-to-end tests copy it
 # into their throwaway roots. Included where glimra_tests is defined.
-add_executable(fault_launcher src/fault_launcher.cc)
+add_executable(fault_launcher src/testing/fault_launcher.cc)
 target_link_libraries(fault_launcher PRIVATE glimra_warnings)
 add_dependencies(glimra_tests fault_launcher)
 target_compile_definitions(glimra_tests PRIVATE

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "e2e_report.h"
 #include "report/info_row.h"
 #include "snapshot/logos.h"
-#include "test_root.h"
+#include "testing/e2e_report.h"
+#include "testing/test_root.h"
 
 namespace {
 
@@ -452,8 +452,10 @@ TEST(CommandEndToEnd, WhatToolsWriteOnStandardErrorLeavesTheReportExact)
 	fake_called_as(root, "dpkg", "-l",
 	    "printf '%s' '" + dpkg_says + "' >&2\n" +
 		printing(dpkg_listing(3)));
+	// id complains after its line and a pause, so that a row that does
+	// not wait for its command would end before the complaint.
 	fake_called_as(root, "id", "-gn",
-	    "printf '%s' '" + id_says + "' >&2\necho root\n");
+	    "echo root\nsleep 0.2\nprintf '%s' '" + id_says + "' >&2\n");
 	const std::string report = expected_report(logo_of(logo_debian),
 	    debian_accent, default_values(debian_name));
 
@@ -462,7 +464,9 @@ TEST(CommandEndToEnd, WhatToolsWriteOnStandardErrorLeavesTheReportExact)
 	// Standard error on standard output's pipe, file or terminal: each
 	// complaint lands right after its row's label, before the value
 	// colour, since all printed so far reaches it before the command
-	// starts; on a terminal too, where the stream buffers by the line.
+	// starts, and the row's value and the rows after it are still held
+	// in the stream while the row waits for its command to end; on a
+	// terminal too, where the stream buffers by the line.
 	std::string merged = after_label(report,
 	    debian_accent + std::string(" pkgs "), dpkg_says);
 	merged = after_label(merged, debian_accent + std::string(" Id's "),

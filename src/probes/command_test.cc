@@ -7,7 +7,7 @@
 #include <string>
 
 #include "probes/probes.h"
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 
@@ -34,10 +34,11 @@ TEST(CommandLine, CopiesTheFirstLineByteForByte)
 	} cases[] = {
 		{ "printf '42\\nsecond\\n'", "42" },
 		{ "printf 'no line break'", "no line break" },
-		{ "printf '\\nlater'", "" },	   // empty first line
-		{ "printf 'a\\000b\\n'", "a" },	   // a zero byte ends it
-		{ "printf '\\000b\\n'", "" },	   // even as the first byte
-		{ "printf '\\377x\\n'", "\377x" }, // 255 is an ordinary byte
+		{ "printf '\\nlater'", "" },	     // empty first line
+		{ "printf 'a\\000b\\n'", "a" },	     // a zero byte ends it
+		{ "printf '\\000b\\n'", "" },	     // even as the first byte
+		{ "printf 'grp\\nx\\000y'", "grp" }, // past the break: ignored
+		{ "printf '\\377x\\n'", "\377x" },   // 255 is an ordinary byte
 		{ "printf 'a\\rb\\n'", "a\rb" },
 		{ "printf '   5  \\n'", "   5  " },
 		{ "true", "" }, // nothing written is still a success

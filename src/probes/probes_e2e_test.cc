@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdint.h>
+#include <unistd.h>
 
 #include <exception>
 #include <iterator>
@@ -12,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e_report.h"
 #include "snapshot/logos.h"
-#include "test_root.h"
+#include "testing/e2e_report.h"
+#include "testing/test_root.h"
 
 namespace {
 
@@ -165,29 +166,47 @@ TEST(ProbesEndToEnd, HostRowShowsTheHostNameOfTheRun)
 	while (longest.size() < 64)
 		longest += "host-" + std::to_string(longest.size()) + ".";
 	longest.resize(64); // the kernel keeps no more
-	const std::string names[] = { "probe-box.example", longest };
+	const struct {
+		std::string name;    // the run's, when the program starts
+		const char *renamed; // by the package command; null: none
+	} cases[] = {
+		{ "probe-box.example", nullptr },
+		{ longest, nullptr },
+		// The package row comes before the host row, and after the
+		// snapshot took uname: only a name asked for afresh is new.
+		{ "probe-box.example", "renamed-box" },
+	};
 	run_options options = default_run();
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	test_root root;
 	lay_default_root(root, debian_name);
-	for (const auto &name : names) {
-		SCOPED_TRACE(name);
-		options.host_name = name;
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.renamed ? c.renamed : c.name);
+		if (c.renamed) {
+			if (access("/usr/bin/hostname", X_OK) != 0 &&
+			    access("/bin/hostname", X_OK) != 0)
+				GTEST_SKIP() << "no hostname(1) to rename with";
+			root.fake_tool("dpkg",
+			    std::string("hostname ") + c.renamed +
+				"\ncat <<'EOF'\n" + dpkg_listing(3) + "EOF\n");
+		}
+		options.host_name = c.name;
 		report_values want = default_values(debian_name);
-		want.host = shown(name);
+		want.host = shown(c.renamed ? c.renamed : c.name);
 		expect_run(root.run(options), debian_report(want));
 	}
 }
 
-TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheUid)
+TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 {
 	// The group row asks "id -gn", so it names the run's group, which
 	// the account need not have.
 	const struct {
-		uid_t uid;
+		uid_t uid; // the real one
 		gid_t gid;
 		std::string user, group;
 		const char *what;
+		std::optional<uid_t> euid = std::nullopt; // none: uid
 	} cases[] = {
 		{ 4242, 4242, shown_none(), shown("lonely"),
 		    "no account entry" },
@@ -197,6 +216,13 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheUid)
 		    "an account entry" },
 		{ tester_uid, 4242, shown("tester"), shown("lonely"),
 		    "an account in another group" },
+		// Real and effective ids apart: the effective one is named.
+		{ tester_uid, 0, shown("root"), shown("root"), "effective root",
+		    0 },
+		{ 0, 0, shown("tester"), shown("root"), "effective tester",
+		    tester_uid },
+		{ 0, 0, shown_none(), shown("root"),
+		    "an effective id without an account", 4242 },
 	};
 	run_options options = default_run();
 	options.uid = 4242;
@@ -208,6 +234,16 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheUid)
 		SCOPED_TRACE(c.what);
 		options.uid = c.uid;
 		options.gid = c.gid;
+		options.euid = c.euid;
+		GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+		// Started with its ids apart the program is not dumpable, so
+		// without root's capabilities the leak checkers of wrapped
+		// runs (LeakSanitizer inside it, valgrind around it) cannot
+		// trace it.
+		if (c.euid && *c.euid != 0 && !default_wrapper().empty())
+			GTEST_SKIP()
+			    << "a wrapper cannot check a program whose "
+			       "effective uid is apart and not root";
 		report_values want = default_values(debian_name);
 		want.user = c.user;
 		want.group = c.group;

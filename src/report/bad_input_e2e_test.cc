@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e_report.h"
 #include "snapshot/logos.h"
-#include "test_root.h"
+#include "testing/e2e_report.h"
+#include "testing/test_root.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e_report.h"
 #include "snapshot/logos.h"
-#include "test_root.h"
+#include "testing/e2e_report.h"
+#include "testing/test_root.h"
 
 #ifndef GLIMRA_FAULT_LAUNCHER
 #error "GLIMRA_FAULT_LAUNCHER must name the built fault launcher"

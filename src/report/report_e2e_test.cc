@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "e2e_report.h"
 #include "report/info_row.h"
 #include "snapshot/logos.h"
-#include "test_root.h"
+#include "testing/e2e_report.h"
+#include "testing/test_root.h"
 
 namespace {
 

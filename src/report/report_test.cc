@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "report/info_row.h"
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "snapshot/system_info.h"
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "snapshot/logos.h"
 #include "snapshot/system_info.h"
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 

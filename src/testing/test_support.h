@@ -7,6 +7,13 @@
 #include <functional>
 #include <string>
 
+// Where every temporary file and folder of the tests goes: TMPDIR, or /tmp
+// when it is unset or empty (Termux has no writable /tmp).
+std::string temp_base();
+// A new file there, already unlinked, open for reading and writing; throws
+// when it cannot be made.
+int temp_file();
+
 // Runs fn with standard output (fd 1 and stdout) sent to a temporary file
 // and returns every byte it wrote.
 std::string capture_stdout(const std::function<void()> &fn);

@@ -6,6 +6,12 @@
 // Every end-to-end test starts with GLIMRA_SKIP_WITHOUT_NAMESPACES() (or
 // GLIMRA_SKIP_UNLESS_RUNNABLE(options) when it switches user or boot time),
 // so a machine without namespaces skips instead of failing.
+//
+// Its pieces, by concern: test_root_folder.cc (the folder and skeleton),
+// test_root_files.cc (fixture files), test_root_run.cc (namespaces, the
+// set-up script and the exec), test_root_streams.cc (standard streams and
+// the pseudo-terminal), test_root_wrapper.cc (the wrapper and its /proc),
+// test_root_probe.cc (what this machine allows).
 #pragma once
 
 #include <stdint.h>
@@ -42,6 +48,9 @@ struct run_options {
 	// Anything but 0 needs the harness to run as real root.
 	uid_t uid = 0;
 	gid_t gid = 0;
+	// Set, the program starts with uid as its real user id and this as
+	// its effective one, gid as both group ids. Needs real root too.
+	std::optional<uid_t> euid;
 	// At most 64 bytes, no line break. Without real root the host's
 	// hostname(1) sets it and refuses what it deems invalid.
 	std::string host_name = default_host_name;

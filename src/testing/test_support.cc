@@ -1,9 +1,11 @@
 // Temporary files, standard output capture and guards for the unit tests.
-#include "test_support.h"
+#include "testing/test_support.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,11 +37,7 @@ namespace {
 std::string
 capture(int fd, FILE *stream, const std::function<void()> &fn)
 {
-	char name[] = "/tmp/glimra-capture-XXXXXX";
-	int file = mkstemp(name);
-	if (file < 0)
-		throw std::runtime_error("mkstemp failed");
-	unlink(name);
+	int file = temp_file();
 	fflush(stream);
 	int saved = dup(fd);
 	dup2(file, fd);
@@ -64,6 +62,25 @@ capture(int fd, FILE *stream, const std::function<void()> &fn)
 } // namespace
 
 std::string
+temp_base()
+{
+	const char *base = getenv("TMPDIR");
+	return base && *base ? base : "/tmp";
+}
+
+int
+temp_file()
+{
+	std::string name = temp_base() + "/glimra-file-XXXXXX";
+	int file = mkostemp(name.data(), O_CLOEXEC);
+	if (file < 0)
+		throw std::runtime_error("cannot make a file in " +
+		    temp_base() + ": " + strerror(errno));
+	unlink(name.c_str());
+	return file;
+}
+
+std::string
 capture_stdout(const std::function<void()> &fn)
 {
 	return capture(STDOUT_FILENO, stdout, fn);
@@ -77,11 +94,10 @@ capture_stderr(const std::function<void()> &fn)
 
 temp_dir::temp_dir()
 {
-	const char *base = getenv("TMPDIR");
-	std::string pattern = std::string(base && *base ? base : "/tmp") +
-	    "/glimra-test-XXXXXX";
+	std::string pattern = temp_base() + "/glimra-test-XXXXXX";
 	if (!mkdtemp(pattern.data()))
-		throw std::runtime_error("mkdtemp failed");
+		throw std::runtime_error("cannot make a folder in " +
+		    temp_base() + ": " + strerror(errno));
 	path_ = pattern;
 }
 
@@ -114,9 +130,13 @@ temp_dir::mkdir(const std::string &name) const
 FILE *
 memory_stream(const std::string &bytes)
 {
-	FILE *file = tmpfile();
-	if (!file)
-		throw std::runtime_error("tmpfile failed");
+	// Not tmpfile(): bionic's tries only /data/local/tmp and /tmp.
+	int fd = temp_file();
+	FILE *file = fdopen(fd, "w+");
+	if (!file) {
+		close(fd);
+		throw std::runtime_error("fdopen failed");
+	}
 	fwrite(bytes.data(), 1, bytes.size(), file);
 	rewind(file);
 	return file;

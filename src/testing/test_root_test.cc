@@ -1,7 +1,7 @@
 // The end-to-end harness, checked with host programs: what a run sees of
 // the root, its user, host name, clock, streams, arguments and environment,
 // and that nothing is left behind or written outside.
-#include "test_root.h"
+#include "testing/test_root.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,11 +11,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 
@@ -154,15 +155,20 @@ TEST(TestRoot, RunsAsTheChosenUidAndGid)
 		const char *out;
 		const char *err;
 		int exit_code;
+		std::optional<uid_t> euid = std::nullopt;
 	} cases[] = {
 		// an account and its group from the default fixture set
-		{ tester_uid, tester_gid, "1000\n1000\n1000\ntester\ntester\n",
-		    "", 0 },
+		{ tester_uid, tester_gid,
+		    "1000\n1000\n1000\n1000\ntester\ntester\n", "", 0 },
 		// neither has an entry: id falls back to the numbers
-		{ 1234, 4321, "1234\n4321\n4321\n1234\n4321\n",
+		{ 1234, 4321, "1234\n1234\n4321\n4321\n1234\n4321\n",
 		    "id: cannot find name for user ID 1234\n"
 		    "id: cannot find name for group ID 4321\n",
 		    1 },
+		// real and effective apart, either way round; no extra groups
+		{ 0, 0, "0\n1000\n0\n0\ntester\nroot\n", "", 0, tester_uid },
+		{ tester_uid, tester_gid, "1000\n0\n1000\n1000\nroot\ntester\n",
+		    "", 0, 0 },
 	};
 	test_root root;
 	// A fixture laid by root stays readable after the switch.
@@ -170,11 +176,14 @@ TEST(TestRoot, RunsAsTheChosenUidAndGid)
 
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.uid);
-		run_options options = shell(
-		    "id -u; id -g; id -G; "
-		    "cat /etc/os-release >/dev/null && id -un; id -gn");
+		// -p: a shell started with its ids apart would otherwise make
+		// the effective one the real one.
+		run_options options = bare({ "/bin/sh", "-p", "-c",
+		    "id -ru; id -u; id -g; id -G; "
+		    "cat /etc/os-release >/dev/null && id -un; id -gn" });
 		options.uid = c.uid;
 		options.gid = c.gid;
+		options.euid = c.euid;
 		GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 		run_result r = root.run(options);
 		EXPECT_EQ(r.out, c.out);
@@ -797,6 +806,10 @@ TEST(TestRoot, ProbeNamesWhatIsMissing)
 	chmod((refused.path() + "/unshare").c_str(), 0755);
 	why = namespaces_unavailable_on(
 	    refused.path() + ":/usr/sbin:/usr/bin:/sbin:/bin");
-	EXPECT_NE(why.find("Operation not permitted"), std::string::npos)
-	    << why;
+	// Without /usr/bin/env, as on Termux, the probe stops there and
+	// never starts unshare.
+	const char *said = access("/usr/bin/env", X_OK) == 0
+	    ? "Operation not permitted"
+	    : "end-to-end tests need /usr/bin/env";
+	EXPECT_NE(why.find(said), std::string::npos) << why;
 }

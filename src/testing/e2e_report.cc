@@ -1,5 +1,5 @@
 // Expected reports and default roots for the end-to-end tests.
-#include "e2e_report.h"
+#include "testing/e2e_report.h"
 
 #include <stdexcept>
 

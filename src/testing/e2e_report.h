@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "test_root.h"
+#include "testing/test_root.h"
 
 // A fake package listing: five header lines then one line per package,
 // as the Debian count pipeline expects.

@@ -1,0 +1,114 @@
+// What the pieces of the throwaway-root harness share: how runs are made
+// here, descriptor and folder guards, and the steps of a run. Only the
+// harness's own files include it; tests use test_root.h.
+#pragma once
+
+#include <errno.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "testing/test_root.h"
+
+namespace test_root_detail {
+
+// How runs are made here, found once by the probe.
+struct harness {
+	std::string reason;	 // "" when runs work
+	bool privileged = false; // real root: no user namespace, any uid
+	std::string unshare, chroot, mount, sh;
+	std::string hostname; // only without real root
+	std::string setpriv;  // only as real root; "" when missing
+};
+
+[[noreturn]] inline void
+fail_errno(const std::string &what)
+{
+	throw std::runtime_error("test root: " + what + ": " + strerror(errno));
+}
+
+class fd_guard {
+public:
+	explicit fd_guard(int fd = -1) : fd_(fd) {}
+	~fd_guard() { reset(); }
+	fd_guard(const fd_guard &) = delete;
+	fd_guard &operator=(const fd_guard &) = delete;
+
+	int get() const { return fd_; }
+	void reset(int fd = -1)
+	{
+		if (fd_ >= 0)
+			close(fd_);
+		fd_ = fd;
+	}
+
+private:
+	int fd_;
+};
+
+// Words of text between any of separators, empty ones dropped.
+std::vector<std::string> split(const std::string &text, const char *separators);
+// Every byte up to the end; throws when a read fails.
+std::string read_fd(int fd);
+
+// test_root_folder.cc: the folder of a root and what every root holds.
+
+std::vector<std::string> host_binds();
+// Makes path (an existing folder is fine) and gives it exactly mode.
+void make_dir(const std::string &path, mode_t mode);
+void lay_skeleton(const std::string &root);
+// A new private folder and the root inside it; removed at exit at the latest.
+std::pair<std::string, std::string> make_folder();
+// Removes it unless a mount shows inside.
+void remove_folder(const std::string &folder);
+
+struct folder_guard {
+	folder_guard() { std::tie(folder, root) = make_folder(); }
+	~folder_guard() { remove_folder(folder); }
+	folder_guard(const folder_guard &) = delete;
+	folder_guard &operator=(const folder_guard &) = delete;
+
+	std::string folder, root;
+};
+
+// test_root_streams.cc: the run's standard streams.
+
+// Moves fd above the descriptors the child sets up, close-on-exec; throws
+// with what when fd is -1 or cannot be moved.
+int lift(int fd, const std::string &what);
+// Reads every pipe to its end at once, each into its string.
+void drain(std::vector<std::pair<int, std::string *>> streams);
+// The descriptor standard output starts on for file, dev_full and closed;
+// -1 with errno on failure, and for pipe and terminal, made elsewhere.
+int open_stdout(const run_options &options, const std::string &file);
+// A raw pseudo-terminal: the master to read, the slave for the program.
+void open_terminal(fd_guard &master, fd_guard &slave);
+
+// test_root_wrapper.cc: the wrapper and the /proc it needs.
+
+std::vector<std::string> wrapper_words(const run_options &options);
+// Whether /proc gets the link into the host's; makes the root's proc
+// folder to bind over when it does.
+bool wrapped_proc(const std::string &root, const run_options &options);
+
+// test_root_run.cc: one run in its namespaces.
+
+// Text without its trailing line breaks.
+std::string trimmed(std::string text);
+// One run; folder holds the root and the scratch files of the harness.
+run_result launch(const harness &h, const std::string &folder,
+    const std::string &root, const run_options &options);
+
+// test_root_probe.cc: what this machine allows.
+
+// The probe of default_search_path(), made once.
+const harness &cached_harness();
+
+} // namespace test_root_detail
