@@ -74,9 +74,9 @@ unshare "${as_root[@]}" --time --fork true 2>/dev/null && time_ns=yes
 # header), dpkg_dir (where the fixture dpkg goes), path and shell. The
 # settings that run_in needs are kept in ROOT.conf.
 lay_root() {
-	local root=$1 run_uid=$uid spec=$uid:$uid total free buffers cached
+	local root=$1 run_uid=$uid ids=$uid:$uid total free buffers cached
 	if [ ${#as_root[@]} -gt 0 ]; then
-		run_uid=0 spec=
+		run_uid=0 ids=
 	fi
 	mkdir -p "$root"/{usr,dev,proc,tmp,etc} "$root$dpkg_dir"
 	for name in bin sbin lib lib32 lib64 libx32; do
@@ -102,13 +102,13 @@ lay_root() {
 	} >"$root$dpkg_dir/dpkg"
 	chmod 755 "$root$dpkg_dir/dpkg"
 	cp "$build/glimra" "$root/glimra"
-	printf '%q ' host="$host" spec="$spec" uptime="$uptime" path="$path" \
+	printf '%q ' host="$host" ids="$ids" uptime="$uptime" path="$path" \
 		shell="$shell" >"$root.conf"
 }
 
 # run_in ROOT ARGS...: the program's output with ARGS, run in ROOT.
 run_in() {
-	local root=$1 host spec uptime path shell
+	local root=$1 host ids uptime path shell
 	shift
 	# shellcheck source=/dev/null
 	. "$root.conf"
@@ -119,7 +119,7 @@ run_in() {
 		clock=(--time --boottime=$((uptime - now)) --fork --kill-child)
 	fi
 	unshare "${as_root[@]}" --mount --uts --propagation private \
-		"${clock[@]}" "$self" --inside "$root" "$host" "$spec" \
+		"${clock[@]}" "$self" --inside "$root" "$host" "$ids" \
 		PATH="$path" SHELL="$shell" /glimra "$@"
 }
 
