@@ -28,10 +28,6 @@ read_all(int fd)
 	return bytes;
 }
 
-} // namespace
-
-namespace {
-
 // Sends fd (and stream, which writes to it) to a temporary file while fn
 // runs, and returns what reached it.
 std::string
