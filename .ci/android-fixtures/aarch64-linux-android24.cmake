@@ -4,10 +4,10 @@
 # API 24, so using it fails to compile; the link is against a stub libc.so
 # holding exactly what bionic exports at API 24 and no C++ runtime, so a
 # call into anything else fails to link. .ci/android makes the stub and the
-# start-up object (android/start.c) in GLIMRA_ANDROID_LIB first:
+# start-up object (.ci/android-fixtures/start.c) in GLIMRA_ANDROID_LIB first:
 #
 #	cmake -S . -B build-android -DBUILD_TESTING=OFF \
-#		-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-android24.cmake \
+#		-DCMAKE_TOOLCHAIN_FILE=.ci/android-fixtures/aarch64-linux-android24.cmake \
 #		-DGLIMRA_ANDROID_LIB=$PWD/build-android-lib
 #
 # The flags below are CMake's initial CMAKE_CXX_FLAGS: a CMAKE_CXX_FLAGS given
@@ -23,7 +23,7 @@ set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET aarch64-linux-android24)
 set(CMAKE_CXX_COMPILER_TARGET aarch64-linux-android24)
 
-set(GLIMRA_BIONIC "${CMAKE_CURRENT_LIST_DIR}/../../shared/bionic"
+set(GLIMRA_BIONIC "${CMAKE_CURRENT_LIST_DIR}/../../../shared/bionic"
 	CACHE PATH "bionic's headers and libc.map.txt")
 set(GLIMRA_ANDROID_LIB "" CACHE PATH
 	"Absolute path of the folder holding the stub libc.so and start.o")
