@@ -4,7 +4,7 @@
 #		-DGLIMRA_FUZZ=ON -DBUILD_TESTING=OFF
 #
 # Every target of the build gets the sanitizers and coverage, so the core
-# the fuzzers call is instrumented; the targets follow once the core exists.
+# the fuzzers call is instrumented; fuzz/CMakeLists.txt adds the targets.
 option(GLIMRA_FUZZ "Build the libFuzzer targets in fuzz/ (clang only)" OFF)
 if(GLIMRA_FUZZ)
 	if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -14,5 +14,4 @@ if(GLIMRA_FUZZ)
 	add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
 		-fno-sanitize-recover=all -fno-omit-frame-pointer)
 	add_link_options(-fsanitize=address,undefined)
-	cmake_language(DEFER CALL include ${PROJECT_SOURCE_DIR}/fuzz/targets.cmake)
 endif()
