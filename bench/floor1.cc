@@ -19,6 +19,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <initializer_list>
+
 #include "snapshot/logos.h"
 
 #ifndef FLOOR_COMMANDS
@@ -138,9 +140,14 @@ main()
 		if (fscanf(file,
 		        "MemTotal: %jd kB\nMemFree: %jd kB\n"
 		        "MemAvailable: %jd kB\nBuffers: %jd kB\nCached: %jd kB",
-		        &total, &free, &available, &buffers, &cached) >= 0) {
-			uint64_t used = static_cast<uint64_t>(
-			    total - cached - free - buffers);
+		        &total, &free, &available, &buffers, &cached) >= 2) {
+			// As the program: no figure without MemTotal and
+			// MemFree, and parts beyond the total leave 0.
+			uint64_t used = static_cast<uint64_t>(total);
+			for (intmax_t part : { cached, free, buffers })
+				used = static_cast<uint64_t>(part) < used
+				    ? used - static_cast<uint64_t>(part)
+				    : 0;
 			snprintf(memory, sizeof memory,
 			    "%" PRIu64 "mb / %" PRIu64 "mb", used / 1024,
 			    static_cast<uint64_t>(total) / 1024);
