@@ -1,34 +1,28 @@
-// bench/measure: runs programs the way bench/run measures them, inside a
-// root it first changes into (the caller has made the mount namespace and
-// laid the root). Bench only.
+// bench/measure: runs programs the way bench/run measures them, in the
+// root that bench/run's root tool runs it in. Bench only.
 //
-//	measure [-n] ROOT out CMD...    once, stdout to a pipe copied to ours
-//	measure [-n] ROOT run CMD...    once; exits with the program's status
-//	measure [-n] ROOT hwm CMD...    once; prints the peak resident size of
+//	measure [-n] hwm CMD...         once; prints the peak resident size of
 //	                                that process alone, in KiB
-//	measure [-n] ROOT wall ROUNDS WARMUP CMD... [-- CMD...]...
+//	measure [-n] wall ROUNDS WARMUP CMD... [-- CMD...]...
 //	                                every command once per round, in turn;
 //	                                prints each one's median wall time and
 //	                                its interquartile range, ns
 //
-// ROOT "/" runs in place. Programs get a terminal as standard output, as at
-// a shell prompt, or /dev/null with -n; standard input is /dev/null and
-// standard error is ours. Within one command an "&&" word starts a second
-// program, run after the first and timed with it. The environment is fixed,
-// so that no run depends on the caller's.
+// Programs write to our standard output, both their streams, as at a shell
+// prompt when that is a terminal (the root tool's -T), or to /dev/null with
+// -n; their standard input is /dev/null. So the figures go to standard
+// error. Within one command an "&&" word starts a second program, run after
+// the first and timed with it. The environment is fixed, so that no run
+// depends on the caller's.
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/ioctl.h>
 #include <sys/ptrace.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -44,8 +38,7 @@ char env_term[] = "TERM=xterm-256color";
 char *child_env[] = { env_path, env_shell, env_home, env_term, nullptr };
 
 int null_in = -1;	// /dev/null for every program's standard input
-int out_fd = -1;	// what programs get as standard output
-int master = -1;	// the terminal's other end, drained; -1 with -n
+int out_fd = 1;		// what programs get as standard output and error
 int proc_dir = -1;	// the host's /proc, for the hwm of a process
 
 using command = std::vector<char *>;	// argv, null-terminated
@@ -65,33 +58,8 @@ now_ns()
 	return int64_t{ ts.tv_sec } * 1000000000 + ts.tv_nsec;
 }
 
-void
-open_terminal()
-{
-	master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-	if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-		die("no terminal");
-	out_fd = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-	if (out_fd < 0)
-		die("cannot open the terminal");
-	winsize size{};
-	size.ws_row = 24;
-	size.ws_col = 80;
-	ioctl(out_fd, TIOCSWINSZ, &size);
-	fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-}
-
-void
-drain_terminal()
-{
-	char chunk[4096];
-
-	while (master >= 0 && read(master, chunk, sizeof chunk) > 0)
-		continue;
-}
-
 pid_t
-spawn(char *const argv[], int stdout_fd, bool traced)
+spawn(char *const argv[], bool traced)
 {
 	pid_t pid = fork();
 
@@ -102,10 +70,9 @@ spawn(char *const argv[], int stdout_fd, bool traced)
 	if (traced)
 		ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
 	dup2(null_in, 0);
-	dup2(stdout_fd, 1);
+	dup2(out_fd, 1);
+	dup2(out_fd, 2);
 	execve(argv[0], argv, child_env);
-	fprintf(stderr, "measure: cannot run %s: %s\n", argv[0],
-	    strerror(errno));
 	_exit(127);
 }
 
@@ -120,31 +87,14 @@ check_status(const char *name, int status)
 	exit(1);
 }
 
-// Waits for the program while emptying the terminal, so that a long report
-// can never stall it.
 int
 wait_for(pid_t pid)
 {
 	int status;
-	int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 
-	if (master >= 0 && handle >= 0) {
-		pollfd fds[2] = { { master, POLLIN, 0 }, { handle, POLLIN, 0 } };
-		for (;;) {
-			if (poll(fds, 2, -1) < 0 && errno != EINTR)
-				die("poll");
-			if (fds[0].revents & POLLIN)
-				drain_terminal();
-			if (fds[1].revents & POLLIN)
-				break;
-		}
-	}
-	if (handle >= 0)
-		close(handle);
 	while (waitpid(pid, &status, 0) < 0)
 		if (errno != EINTR)
 			die("waitpid");
-	drain_terminal();
 	return status;
 }
 
@@ -153,7 +103,7 @@ void
 run_command(const std::vector<command> &parts)
 {
 	for (const command &part : parts)
-		check_status(part[0], wait_for(spawn(part.data(), out_fd, false)));
+		check_status(part[0], wait_for(spawn(part.data(), false)));
 }
 
 // Peak resident size of the program's own process: traced for its exit
@@ -163,7 +113,7 @@ run_command(const std::vector<command> &parts)
 long
 peak_kib(const command &argv)
 {
-	pid_t pid = spawn(argv.data(), out_fd, true);
+	pid_t pid = spawn(argv.data(), true);
 	int status;
 	long peak = -1;
 
@@ -173,8 +123,6 @@ peak_kib(const command &argv)
 	    PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
 	ptrace(PTRACE_CONT, pid, nullptr, nullptr);
 	for (;;) {
-		if (master >= 0)
-			drain_terminal();
 		if (waitpid(pid, &status, 0) < 0)
 			die("waitpid");
 		if (WIFEXITED(status) || WIFSIGNALED(status))
@@ -195,26 +143,8 @@ peak_kib(const command &argv)
 		}
 		ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void *>(pass));
 	}
-	drain_terminal();
 	check_status(argv[0], status);
 	return peak;
-}
-
-void
-copy_output(const command &argv)
-{
-	int ends[2];
-	char chunk[65536];
-	ssize_t got;
-
-	if (pipe2(ends, O_CLOEXEC) != 0)
-		die("pipe");
-	pid_t pid = spawn(argv.data(), ends[1], false);
-	close(ends[1]);
-	while ((got = read(ends[0], chunk, sizeof chunk)) > 0)
-		fwrite(chunk, 1, static_cast<size_t>(got), stdout);
-	close(ends[0]);
-	check_status(argv[0], wait_for(pid));
 }
 
 // Splits words into commands at "--" and each command into parts at "&&".
@@ -283,7 +213,7 @@ time_commands(int rounds, int warmup, char **words, int count)
 	}
 	for (auto &s : samples) {
 		std::sort(s.begin(), s.end());
-		printf("%lld %lld\n", static_cast<long long>(quantile(s, 0.5)),
+		fprintf(stderr, "%lld %lld\n", static_cast<long long>(quantile(s, 0.5)),
 		    static_cast<long long>(quantile(s, 0.75) - quantile(s, 0.25)));
 	}
 }
@@ -291,8 +221,8 @@ time_commands(int rounds, int warmup, char **words, int count)
 [[noreturn]] void
 usage()
 {
-	fputs("usage: measure [-n] ROOT out|run|hwm CMD...\n"
-	      "       measure [-n] ROOT wall ROUNDS WARMUP CMD... [-- CMD...]...\n",
+	fputs("usage: measure [-n] hwm CMD...\n"
+	      "       measure [-n] wall ROUNDS WARMUP CMD... [-- CMD...]...\n",
 	    stderr);
 	exit(2);
 }
@@ -307,24 +237,22 @@ main(int argc, char **argv)
 
 	if (to_null)
 		at++;
-	if (argc - at < 3)
+	if (argc - at < 2)
 		usage();
-	const char *root = argv[at++];
 	const char *mode = argv[at++];
 
 	null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-	proc_dir = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	// In a root whose /proc holds only the link self into the host's
+	// /proc, as the root tool lays it for a wrapper, the folder above
+	// self is the host's /proc; elsewhere it is /proc itself.
+	proc_dir = open("/proc/self/..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	if (null_in < 0 || proc_dir < 0)
 		die("cannot open /dev/null or /proc");
 	if (to_null) {
 		out_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
 		if (out_fd < 0)
 			die("cannot open /dev/null");
-	} else {
-		open_terminal();
 	}
-	if (strcmp(root, "/") != 0 && (chroot(root) != 0 || chdir("/") != 0))
-		die(root);
 
 	if (strcmp(mode, "wall") == 0) {
 		if (argc - at < 3)
@@ -337,18 +265,9 @@ main(int argc, char **argv)
 		return 0;
 	}
 	auto commands = parse_commands(argv + at, argc - at);
-	if (commands.size() != 1 || commands[0].size() != 1)
+	if (strcmp(mode, "hwm") != 0 || commands.size() != 1 ||
+	    commands[0].size() != 1)
 		usage();
-	const command &single = commands[0][0];
-	if (strcmp(mode, "out") == 0) {
-		copy_output(single);
-	} else if (strcmp(mode, "run") == 0) {
-		int status = wait_for(spawn(single.data(), out_fd, false));
-		return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-	} else if (strcmp(mode, "hwm") == 0) {
-		printf("%ld\n", peak_kib(single));
-	} else {
-		usage();
-	}
+	fprintf(stderr, "%ld\n", peak_kib(commands[0][0]));
 	return 0;
 }
