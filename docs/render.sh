@@ -10,84 +10,49 @@
 # report without colours: the README's sample.
 # Needs root, or user namespaces for unshare --map-root-user; Debian's
 # chromium, fonts-dejavu-core and python3 (installed here when run as
-# root); and CMake, make and a C++20 compiler.
+# root); and CMake, make and a C++20 compiler. The roots are the test
+# harness's, laid by its root tool (src/testing) from fixture folders.
 # Usage: bash docs/render.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-self=$PWD/docs/render.sh
 
-# Inside the namespaces: bind the host's programs into ROOT, name the host,
-# and run the rest (variables, then the program and its arguments) there.
-if [ "${1:-}" = --inside ]; then
-	root=$2 host=$3 user=$4
-	shift 4
-	mount --rbind -o ro /usr "$root/usr"
-	for name in bin sbin lib lib32 lib64 libx32; do
-		if [ -d "/$name" ] && [ ! -L "/$name" ]; then
-			mount --rbind -o ro "/$name" "$root/$name"
-		fi
-	done
-	mount --bind /dev/null "$root/dev/null"
-	hostname "$host"
-	as_user=()
-	[ -n "$user" ] && as_user=(--userspec="$user" --groups=)
-	exec chroot "${as_user[@]}" "$root" /usr/bin/env -i "$@"
-fi
-
-if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null &&
-	! { command -v chromium && command -v python3 &&
-	    [ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ]; } >/dev/null; then
-	export DEBIAN_FRONTEND=noninteractive
-	apt-get update -qq
-	apt-get install -y -qq --no-install-recommends \
-		chromium fonts-dejavu-core python3 >/dev/null
-fi
+bash .ci/lib/install build render roots
 chromium=$(command -v chromium || command -v chromium-browser) ||
 	{ echo "render: no chromium on PATH" >&2; exit 1; }
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/glimra-render-XXXXXX")
-# The roots' mounts die with their namespaces; should one show here all the
-# same, removing the folder could reach the host's /usr.
-cleanup() {
-	if grep -qF " $scratch/" /proc/self/mountinfo; then
-		echo "render: $scratch may hold a mount; left in place" >&2
-	else
-		rm -rf "$scratch"
-	fi
-}
-trap cleanup EXIT
+trap 'rm -rf "$scratch"' EXIT
 build=$scratch/build
-cmake -S . -B "$build" -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target glimra -j 2 >/dev/null
+# The root tool comes with the benchmark's programs, and needs no
+# GoogleTest.
+cmake -S . -B "$build" -DBUILD_TESTING=OFF -DGLIMRA_BENCH=ON >/dev/null
+cmake --build "$build" --target root_tool -j 2 >/dev/null
+root_tool=$build/root_tool
 
 # Real root may run the program as any user; in a user namespace only
 # root is mapped, so the fixture user is then named for uid 0.
-as_root=()
-[ "$(id -u)" = 0 ] || as_root=(--map-root-user)
+as_user=yes
+[ "$(id -u)" = 0 ] || as_user=no
 # A time namespace fixes the uptime shown; without one it is the host's.
 time_ns=no
-unshare "${as_root[@]}" --time --fork true 2>/dev/null && time_ns=yes
+mkdir "$scratch/empty"
+"$root_tool" -t 0 "$scratch/empty" /bin/true 2>/dev/null && time_ns=yes
 
-# lay_root ROOT: the skeleton every root shares, filled from the settings
-# the caller sets first: host, user, uid, uptime (seconds), meminfo (kB:
+# lay_root ROOT: a fixture folder for a root, from the settings the
+# caller sets first: host, user, uid, uptime (seconds), meminfo (kB:
 # total, free, buffers, cached), packages (lines dpkg -l lists after its
 # header), dpkg_dir (where the fixture dpkg goes), path and shell. The
-# settings that run_in needs are kept in ROOT.conf.
+# root tool's options for it are kept in ROOT.conf.
 lay_root() {
-	local root=$1 run_uid=$uid ids=$uid:$uid total free buffers cached
-	if [ ${#as_root[@]} -gt 0 ]; then
-		run_uid=0 ids=
+	local root=$1 run_uid=$uid total free buffers cached
+	local options=(-H "$host" -e PATH="$path" -e SHELL="$shell")
+	if [ "$as_user" = yes ]; then
+		options+=(-u "$uid:$uid")
+	else
+		run_uid=0
 	fi
-	mkdir -p "$root"/{usr,dev,proc,tmp,etc} "$root$dpkg_dir"
-	for name in bin sbin lib lib32 lib64 libx32; do
-		if [ -L "/$name" ]; then
-			ln -s "$(readlink "/$name" | sed 's,^/,,')" "$root/$name"
-		elif [ -d "/$name" ]; then
-			mkdir "$root/$name"
-		fi
-	done
-	: >"$root/dev/null"
-	chmod 1777 "$root/tmp"
+	[ "$time_ns" = yes ] && options+=(-t "$uptime")
+	mkdir -p "$root"/{etc,proc} "$root$dpkg_dir"
 	printf '%s:x:%s:%s::/:/bin/sh\n' "$user" "$run_uid" "$run_uid" \
 		>"$root/etc/passwd"
 	printf '%s:x:%s:\n' "$user" "$run_uid" >"$root/etc/group"
@@ -101,26 +66,16 @@ lay_root() {
 		printf 'seq -f "ii  package%%g" %s\n' "$packages"
 	} >"$root$dpkg_dir/dpkg"
 	chmod 755 "$root$dpkg_dir/dpkg"
-	cp "$build/glimra" "$root/glimra"
-	printf '%q ' host="$host" ids="$ids" uptime="$uptime" path="$path" \
-		shell="$shell" >"$root.conf"
+	printf 'options=(%s)\n' "$(printf '%q ' "${options[@]}")" >"$root.conf"
 }
 
 # run_in ROOT ARGS...: the program's output with ARGS, run in ROOT.
 run_in() {
-	local root=$1 host ids uptime path shell
+	local root=$1 options
 	shift
 	# shellcheck source=/dev/null
 	. "$root.conf"
-	local clock=()
-	if [ "$time_ns" = yes ]; then
-		local now
-		now=$(cut -d. -f1 /proc/uptime)
-		clock=(--time --boottime=$((uptime - now)) --fork --kill-child)
-	fi
-	unshare "${as_root[@]}" --mount --uts --propagation private \
-		"${clock[@]}" "$self" --inside "$root" "$host" "$ids" \
-		PATH="$path" SHELL="$shell" /glimra "$@"
+	"$root_tool" "${options[@]}" "$root" /glimra "$@"
 }
 
 laptop=$scratch/laptop
