@@ -15,6 +15,7 @@ namespace {
 // What the fake clock hands back; each case sets them.
 int clock_result;
 clockid_t clock_asked;
+timespec clock_time;
 
 int
 fake_clock(clockid_t clock, timespec *time)
@@ -22,8 +23,7 @@ fake_clock(clockid_t clock, timespec *time)
 	clock_asked = clock;
 	// A failing clock may leave any time behind; one that would print
 	// shows a failure taken for success.
-	time->tv_sec = 3660;
-	time->tv_nsec = 0;
+	*time = clock_time;
 	return clock_result;
 }
 
@@ -78,6 +78,7 @@ TEST(Uptime, AnyClockResultButZeroFails)
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.result);
 		clock_result = c.result;
+		clock_time = { 3660, 0 };
 		clock_asked = CLOCK_REALTIME;
 		int result = -1;
 		std::string out = capture_stdout([&] {
@@ -87,6 +88,29 @@ TEST(Uptime, AnyClockResultButZeroFails)
 		EXPECT_EQ(out,
 		    *c.shown ? std::string(value_colour) + c.shown : "");
 		EXPECT_EQ(result, *c.shown ? 0 : 1);
+	}
+}
+
+TEST(Uptime, ShowsTheClocksWholeSeconds)
+{
+	const struct {
+		timespec time;
+		const char *shown;
+	} cases[] = {
+		// A nanosecond short of a minute: the fraction is dropped, not
+		// rounded.
+		{ { 59, 999999999 }, "0h 0m" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.shown);
+		clock_result = 0;
+		clock_time = c.time;
+		int result = -1;
+		EXPECT_EQ(capture_stdout([&] {
+			result = print_uptime_from(fake_clock);
+		}),
+		    std::string(value_colour) + c.shown);
+		EXPECT_EQ(result, 0);
 	}
 }
 
