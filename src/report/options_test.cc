@@ -53,6 +53,8 @@ TEST(Options, AreHandledInTheOrderGiven)
 	} cases[] = {
 		{ {}, parse_result::run, false, nullptr },
 		{ { "-l" }, parse_result::run, true, nullptr },
+		// A second -l does not bring the logo back.
+		{ { "-l", "-l" }, parse_result::run, true, nullptr },
 		{ { "-d", "Arch" }, parse_result::run, false, "Arch" },
 		{ { "-dArch" }, parse_result::run, false, "Arch" },
 		{ { "-d", "A", "-d", "B" }, parse_result::run, false, "B" },
