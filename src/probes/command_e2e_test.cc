@@ -246,6 +246,10 @@ TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 		// The override keeps the count of the collected profile.
 		{ nullptr, { "-d", "Arch" }, "Arch", logo_of(logo_arch),
 		    "\033[0;34m", shown("4") },
+		// The override's pass tries /system as well: Debian's count,
+		// run in there.
+		{ debian_name, { "-d", "Linux" }, "Linux",
+		    logo_of(logo_android), "\033[32m", shown("4") },
 		// The folder changes even when the name then fails the test.
 		{ "Plan 9", {}, "Plan 9", logo_of(logo_linux), "\033[1;36m",
 		    shown_none() },
