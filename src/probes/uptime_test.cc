@@ -44,12 +44,11 @@ TEST(Uptime, ShowsHoursAndMinutesUntilADayThenOnlyDays)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.seconds);
-		int result = 1;
-		EXPECT_EQ(capture_stdout([&] {
-			result = print_uptime(c.seconds);
-		}),
-		    std::string(value_colour) + c.shown);
-		EXPECT_EQ(result, 0);
+		outcome got = capture_outcome([&] {
+			return print_uptime(c.seconds);
+		});
+		EXPECT_EQ(got.out, std::string(value_colour) + c.shown);
+		EXPECT_EQ(got.result, 0);
 	}
 }
 
@@ -79,14 +78,13 @@ TEST(Uptime, AnyClockResultButZeroFails)
 		SCOPED_TRACE(c.result);
 		clock_result = c.result;
 		clock_asked = CLOCK_REALTIME;
-		int result = -1;
-		std::string out = capture_stdout([&] {
-			result = print_uptime_from(fake_clock);
+		outcome got = capture_outcome([] {
+			return print_uptime_from(fake_clock);
 		});
 		EXPECT_EQ(clock_asked, CLOCK_BOOTTIME);
-		EXPECT_EQ(out,
+		EXPECT_EQ(got.out,
 		    *c.shown ? std::string(value_colour) + c.shown : "");
-		EXPECT_EQ(result, *c.shown ? 0 : 1);
+		EXPECT_EQ(got.result, *c.shown ? 0 : 1);
 	}
 }
 

@@ -220,7 +220,7 @@ test_root::test_root(layout start)
 			fail_errno(
 			    std::string("cannot read the built program ") +
 			    built_binary);
-		write(root_binary, read_fd(binary.get()), 0755);
+		write(root_binary, read_all(binary.get()), 0755);
 		if (start == accounts)
 			lay_default_accounts();
 	} catch (...) {

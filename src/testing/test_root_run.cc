@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "testing/test_root_internal.h"
+#include "testing/test_support.h"
 
 using namespace test_root_detail;
 
@@ -327,7 +328,7 @@ launch(const harness &h, const std::string &folder, const std::string &root,
 		fd_guard file(open(out_file.c_str(), O_RDONLY | O_CLOEXEC));
 		if (file.get() < 0)
 			fail_errno("cannot read back stdout");
-		result.out = read_fd(file.get());
+		result.out = read_all(file.get());
 		unlink(out_file.c_str());
 	}
 	if (!ctl.ends_with(ready_marker))
