@@ -8,12 +8,10 @@
 #include <unistd.h>
 
 #include <exception>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "snapshot/logos.h"
 #include "testing/e2e_report.h"
 #include "testing/test_root.h"
 
@@ -23,23 +21,6 @@ constexpr char meminfo[] = "proc/meminfo";
 constexpr char product_name[] = "sys/devices/virtual/dmi/id/product_name";
 constexpr char product_version[] = "sys/devices/virtual/dmi/id/product_version";
 constexpr char devicetree_model[] = "sys/firmware/devicetree/base/model";
-
-// Every root here is the Debian one, so only the probed value changes.
-std::string
-debian_report(const report_values &values)
-{
-	return expected_report({ logo_debian, std::size(logo_debian) },
-	    debian_accent, values);
-}
-
-void
-expect_run(const run_result &got, const std::string &out)
-{
-	EXPECT_EQ(got.out, out);
-	EXPECT_EQ(got.err, "");
-	EXPECT_EQ(got.exit_code, 0);
-	EXPECT_EQ(got.term_signal, 0);
-}
 
 TEST(ProbesEndToEnd, MemoryRowReadsProcMeminfo)
 {
@@ -95,7 +76,8 @@ TEST(ProbesEndToEnd, MemoryRowReadsProcMeminfo)
 			root.write(meminfo, *c.bytes);
 		report_values want = default_values(debian_name);
 		want.memory = c.shown;
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 
@@ -156,7 +138,8 @@ TEST(ProbesEndToEnd, ModelRowShowsTheFirstModelFileThatOpens)
 		}
 		report_values want = default_values(debian_name);
 		want.model = c.shown;
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 
@@ -187,13 +170,14 @@ TEST(ProbesEndToEnd, HostRowShowsTheHostNameOfTheRun)
 			    access("/bin/hostname", X_OK) != 0)
 				GTEST_SKIP() << "no hostname(1) to rename with";
 			root.fake_tool("dpkg",
-			    std::string("hostname ") + c.renamed +
-				"\ncat <<'EOF'\n" + dpkg_listing(3) + "EOF\n");
+			    std::string("hostname ") + c.renamed + "\n" +
+				printing(dpkg_listing(3)));
 		}
 		options.host_name = c.name;
 		report_values want = default_values(debian_name);
 		want.host = shown(c.renamed ? c.renamed : c.name);
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 
@@ -247,7 +231,8 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 		report_values want = default_values(debian_name);
 		want.user = c.user;
 		want.group = c.group;
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 
@@ -276,7 +261,8 @@ TEST(ProbesEndToEnd, UptimeRowReadsTheBootClockOfTheRun)
 		options.uptime = c.seconds;
 		report_values want = default_values(debian_name);
 		want.uptime = shown(c.shown);
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 
@@ -301,7 +287,7 @@ TEST(ProbesEndToEnd, DecadesOfUptimeShowAsDays)
 	}
 	report_values want = default_values(debian_name);
 	want.uptime = shown(std::to_string(days) + " days");
-	expect_run(root.run(options), debian_report(want));
+	expect_run(root.run(options), expected_report(look_debian, want));
 }
 
 TEST(ProbesEndToEnd, ShellRowShowsWhatFollowsTheLastSlash)
@@ -328,7 +314,8 @@ TEST(ProbesEndToEnd, ShellRowShowsWhatFollowsTheLastSlash)
 			options.env.push_back("SHELL=" + *c.value);
 		report_values want = default_values(debian_name);
 		want.shell = c.shown;
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 
