@@ -45,7 +45,7 @@ noise(size_t size)
 }
 
 std::string
-meminfo(const char *total, const char *free)
+meminfo_with(const char *total, const char *free)
 {
 	return std::string("MemTotal: ") + total + " kB\nMemFree: " + free +
 	    " kB\nMemAvailable: 0 kB\nBuffers: 0 kB\nCached: 0 kB\n";
@@ -134,34 +134,34 @@ bad_inputs()
 		// The scan reads signed 64-bit numbers; libc holds one out of
 		// range at the nearest bound, and the sums are unsigned.
 		{ .what = "a total beyond 64 bits stops at 2^63 - 1",
-		    .meminfo = meminfo("99999999999999999999999", "1024"),
+		    .meminfo = meminfo_with("99999999999999999999999", "1024"),
 		    .os = debian_name,
 		    .profile = look_debian,
 		    .counted = true,
 		    .memory = shown(
 			"9007199254740990mb / 9007199254740991mb") },
 		{ .what = "a total beyond 64 bits below zero stops at -2^63",
-		    .meminfo = meminfo("-99999999999999999999999", "0"),
+		    .meminfo = meminfo_with("-99999999999999999999999", "0"),
 		    .os = debian_name,
 		    .profile = look_debian,
 		    .counted = true,
 		    .memory = shown(
 			"9007199254740992mb / 9007199254740992mb") },
 		{ .what = "a negative total reads as 2^64 less its size",
-		    .meminfo = meminfo("-2048", "1024"),
+		    .meminfo = meminfo_with("-2048", "1024"),
 		    .os = debian_name,
 		    .profile = look_debian,
 		    .counted = true,
 		    .memory = shown(
 			"18014398509481981mb / 18014398509481982mb") },
 		{ .what = "a free count beyond 64 bits leaves nothing used",
-		    .meminfo = meminfo("8192", "99999999999999999999999"),
+		    .meminfo = meminfo_with("8192", "99999999999999999999999"),
 		    .os = debian_name,
 		    .profile = look_debian,
 		    .counted = true,
 		    .memory = shown("0mb / 8mb") },
 		{ .what = "a negative free count is a huge one: nothing used",
-		    .meminfo = meminfo("8192", "-1024"),
+		    .meminfo = meminfo_with("8192", "-1024"),
 		    .os = debian_name,
 		    .profile = look_debian,
 		    .counted = true,
