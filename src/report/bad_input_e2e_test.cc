@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/e2e_expect.h"
 #include "testing/e2e_report.h"
 #include "testing/test_root.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "report/info_row.h"
+#include "testing/e2e_expect.h"
 #include "testing/e2e_report.h"
 #include "testing/test_root.h"
 

@@ -1,12 +1,10 @@
 // What the tests expect the program to print, built from the report's own
-// constants, the roots most end-to-end tests start from, and the check of a
-// whole run. Tests only: it includes GoogleTest.
+// constants, and the roots most end-to-end tests start from. The check of a
+// whole run is in e2e_expect.h.
 #pragma once
 
 #include <stddef.h>
 #include <sys/utsname.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -86,15 +84,3 @@ run_options default_run(const std::vector<std::string> &args = {});
 // The whole report as the program prints it, final reset included.
 std::string expected_report(const look &profile, const report_values &values,
     bool no_logo = false);
-
-// A whole run: these bytes on standard output and standard error, this
-// exit status and no signal.
-inline void
-expect_run(const run_result &got, const std::string &out,
-    const std::string &err = "", int status = 0)
-{
-	EXPECT_EQ(got.out, out);
-	EXPECT_EQ(got.err, err);
-	EXPECT_EQ(got.exit_code, status);
-	EXPECT_EQ(got.term_signal, 0);
-}
