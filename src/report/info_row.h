@@ -1,10 +1,11 @@
 // The report and the program around it: one row, the contract of its value
 // function, the row table (info_rows.cc) and the colour sequences every value
 // is printed with; the report and glimra_main (report.cc); the command-line
-// options, the usage text and finish_output (options.cc).
+// options, the usage text, finish_output and finish_stream (options.cc).
 #pragma once
 
 #include <stddef.h>
+#include <stdio.h>
 
 #include "snapshot/system_info.h"
 
@@ -56,3 +57,5 @@ void print_usage();
 // Flushes standard output; status unchanged when every write went through,
 // else the reason on standard error and 1.
 int finish_output(int status);
+// The same for any stream, so a test can hand in one whose writes failed.
+int finish_stream(FILE *out, int status);
