@@ -740,7 +740,7 @@ TEST(TestRoot, BuiltProgramIsCopiedIn)
 	test_root root;
 	struct stat st;
 
-	EXPECT_EQ(root.read(root_binary), file_bytes(GLIMRA_BINARY));
+	EXPECT_EQ(root.read(root_binary), file_bytes(binary_under_test()));
 	ASSERT_EQ(stat(root.host_path(root_binary).c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 07777, 0755u);
 }
