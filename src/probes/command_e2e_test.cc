@@ -14,6 +14,7 @@
 #include "report/info_row.h"
 #include "testing/e2e_expect.h"
 #include "testing/e2e_report.h"
+#include "testing/libc_differences.h"
 #include "testing/test_root.h"
 
 namespace {
@@ -334,10 +335,6 @@ TEST(CommandEndToEnd, GroupWithoutANameShowsWhatIdPrints)
 
 TEST(CommandEndToEnd, WithoutAShellBothCommandRowsShowNone)
 {
-#ifndef __GLIBC__
-	GTEST_SKIP() << "pinned for glibc, whose popen fails when the shell "
-			"cannot be started";
-#endif
 	const struct {
 		const char *what;
 		std::function<void(const test_root &)> lay;
@@ -356,8 +353,9 @@ TEST(CommandEndToEnd, WithoutAShellBothCommandRowsShowNone)
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	// An emulator such as qemu-user runs the spawn's vfork as a fork, so
 	// the failed exec never reaches popen: it gives a stream and the
-	// child exits 127.
-	if (!default_wrapper().empty())
+	// child exits 127, as bionic's popen does anyway.
+	if (!default_wrapper().empty() &&
+	    libc_under_test().popen_fails_without_shell)
 		GTEST_SKIP() << "pinned for runs without a wrapper";
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -370,10 +368,13 @@ TEST(CommandEndToEnd, WithoutAShellBothCommandRowsShowNone)
 			GTEST_SKIP() << why;
 		c.lay(root);
 		// glibc's popen starts the shell with posix_spawn, which hands
-		// back the failed exec, so popen gives no stream at all.
+		// back the failed exec, so popen gives no stream at all; bionic's
+		// gives one that ends at once, so the rows show no value.
 		report_values want = default_values(debian_name);
-		want.packages = shown_none();
-		want.group = shown_none();
+		want.packages = libc_under_test().popen_fails_without_shell
+		    ? shown_none()
+		    : shown("");
+		want.group = want.packages;
 		expect_runs(root, options, expected_report(look_debian, want));
 		EXPECT_FALSE(root.exists("tmp/id-ran"));
 	}

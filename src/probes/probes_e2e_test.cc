@@ -15,6 +15,7 @@
 
 #include "testing/e2e_expect.h"
 #include "testing/e2e_report.h"
+#include "testing/libc_differences.h"
 #include "testing/test_root.h"
 
 namespace {
@@ -186,30 +187,30 @@ TEST(ProbesEndToEnd, HostRowShowsTheHostNameOfTheRun)
 TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 {
 	// The group row asks "id -gn", so it names the run's group, which
-	// the account need not have.
+	// the account need not have. The user row's name is the C library's:
+	// glibc's from /etc/passwd, bionic's from Android's own table.
 	const struct {
 		uid_t uid; // the real one
 		gid_t gid;
-		std::string user, group;
+		std::string group;
 		const char *what;
 		std::optional<uid_t> euid = std::nullopt; // none: uid
 	} cases[] = {
-		{ 4242, 4242, shown_none(), shown("lonely"),
-		    "no account entry" },
-		{ 4242, 0, shown_none(), shown("root"),
-		    "no entry, root's group" },
-		{ tester_uid, tester_gid, shown("tester"), shown("tester"),
-		    "an account entry" },
-		{ tester_uid, 4242, shown("tester"), shown("lonely"),
+		{ 4242, 4242, shown("lonely"), "no account entry" },
+		{ 4242, 0, shown("root"), "no entry, root's group" },
+		{ tester_uid, tester_gid, shown("tester"), "an account entry" },
+		{ tester_uid, 4242, shown("lonely"),
 		    "an account in another group" },
+		// Android's adb shell and an app's id, in no /etc/passwd here.
+		{ 2000, 4242, shown("lonely"), "Android's shell" },
+		{ 10123, 4242, shown("lonely"), "an Android app" },
 		// Real and effective ids apart: the effective one is named.
-		{ tester_uid, 0, shown("root"), shown("root"), "effective root",
-		    0 },
-		{ 0, 0, shown("tester"), shown("root"), "effective tester",
-		    tester_uid },
-		{ 0, 0, shown_none(), shown("root"),
-		    "an effective id without an account", 4242 },
+		{ tester_uid, 0, shown("root"), "effective root", 0 },
+		{ 0, 0, shown("root"), "effective tester", tester_uid },
+		{ 0, 0, shown("root"), "an effective id without an account",
+		    4242 },
 	};
+	const libc_behaviour &libc = libc_under_test();
 	run_options options = default_run();
 	options.uid = 4242;
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
@@ -231,10 +232,12 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 			    << "a wrapper cannot check a program whose "
 			       "effective uid is apart and not root";
 		report_values want = default_values(debian_name);
-		want.user = c.user;
+		uid_t effective = c.euid.value_or(c.uid);
+		want.user = libc.user_row(effective);
 		want.group = c.group;
 		expect_run(root.run(options),
-		    expected_report(look_debian, want));
+		    expected_report(look_debian, want),
+		    libc.account_noise(effective, root.read("etc/passwd")));
 	}
 }
 

@@ -13,6 +13,7 @@
 
 #include "testing/e2e_expect.h"
 #include "testing/e2e_report.h"
+#include "testing/libc_differences.h"
 #include "testing/test_root.h"
 
 namespace {
@@ -153,6 +154,13 @@ bad_inputs()
 		    .counted = true,
 		    .memory = shown(
 			"9007199254740992mb / 9007199254740992mb") },
+		{ .what = "a total of 600 digits: as the C library scans it",
+		    .meminfo = meminfo_with(std::string(600, '9').c_str(),
+			"1024"),
+		    .os = debian_name,
+		    .profile = look_debian,
+		    .counted = true,
+		    .memory = libc_under_test().six_hundred_digit_total() },
 		{ .what = "a negative total reads as 2^64 less its size",
 		    .meminfo = meminfo_with("-2048", "1024"),
 		    .os = debian_name,

@@ -6,6 +6,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/syscall.h>
 
 #include <sstream>
@@ -14,6 +15,7 @@
 
 #include "testing/e2e_expect.h"
 #include "testing/e2e_report.h"
+#include "testing/libc_differences.h"
 #include "testing/test_root.h"
 #include "testing/test_support.h"
 
@@ -33,6 +35,15 @@ constexpr bool leak_checked = true;
 constexpr bool leak_checked = false;
 #endif
 
+// A launcher built for the program under test's machine and C library
+// may stand in for the one built here (GLIMRA_TEST_FAULT_LAUNCHER).
+std::string
+launcher_path()
+{
+	const char *chosen = getenv("GLIMRA_TEST_FAULT_LAUNCHER");
+	return chosen && *chosen ? chosen : GLIMRA_FAULT_LAUNCHER;
+}
+
 // Copies the launcher into root and sets options to run the program under
 // rules ("uname=EPERM"...). The launcher runs under the harness's wrapper,
 // so an emulator starts it, and it starts the program directly.
@@ -41,8 +52,7 @@ with_faults(const test_root &root, run_options &options,
     const std::vector<std::string> &rules)
 {
 	if (!root.exists(root_launcher))
-		root.write(root_launcher, read_file(GLIMRA_FAULT_LAUNCHER),
-		    0755);
+		root.write(root_launcher, read_file(launcher_path()), 0755);
 	std::vector<std::string> wrapper = default_wrapper();
 	wrapper.push_back(root_launcher);
 	wrapper.insert(wrapper.end(), rules.begin(), rules.end());
@@ -167,7 +177,7 @@ TEST(FaultEndToEnd, UnreadableMeminfoShowsNoneInTheMemoryRowOnly)
 	root.write("proc/meminfo", meminfo, 0);
 
 	report_values want = default_values(debian_name);
-	want.user = shown("tester");
+	want.user = libc_under_test().user_row(tester_uid);
 	want.group = shown("tester");
 	want.memory = shown_none();
 	expect_run(root.run(options), expected_report(look_debian, want));
@@ -187,13 +197,16 @@ TEST(FaultEndToEnd, ClosedStandardInputChangesNothing)
 	test_root root;
 	lay_default_root(root, debian_name);
 	// The command's pipe may take descriptor 0 now; the tools must still
-	// find their own input closed, not holding the program's pipe.
+	// find their own input closed, not holding the program's pipe, or on
+	// bionic, which opens it on /dev/null before main, open.
 	root.fake_tool("dpkg",
 	    "if (exec 5<&0) 2>/dev/null; then "
 	    "echo dpkg: stdin open >&2; fi\n" +
 		printing(dpkg_listing(3)));
 	expect_run(root.run(options),
-	    expected_report(look_debian, default_values(debian_name)));
+	    expected_report(look_debian, default_values(debian_name)),
+	    libc_under_test().closed_stdin_reopened ? "dpkg: stdin open\n"
+						    : "");
 }
 
 // Runs the program into a reader that keeps its first byte in
