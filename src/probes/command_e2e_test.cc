@@ -236,12 +236,20 @@ TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 		logo_data logo;
 		const char *accent;
 		std::string packages;
+		const char *cwd = "/"; // where the run starts
 	} cases[] = {
 		{ nullptr, {}, "Linux", logo_of(logo_android), "\033[32m",
 		    shown("4") },
+		// /system is looked for by its absolute path.
+		{ nullptr, {}, "Linux", logo_of(logo_android), "\033[32m",
+		    shown("4"), "/tmp" },
 		// The override keeps the count of the collected profile.
 		{ nullptr, { "-d", "Arch" }, "Arch", logo_of(logo_arch),
 		    "\033[0;34m", shown("4") },
+		// The override's pass tries /system as well: Debian's count,
+		// run in there.
+		{ debian_name, { "-d", "Linux" }, "Linux",
+		    logo_of(logo_android), "\033[32m", shown("4") },
 		// The folder changes even when the name then fails the test.
 		{ "Plan 9", {}, "Plan 9", logo_of(logo_linux), "\033[1;36m",
 		    shown_none() },
@@ -255,7 +263,11 @@ TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 	root.write("system/dpkg-listing", dpkg_listing(4));
 	fake_called_as(root, "id", "-gn", "pwd\n");
 	for (const auto &c : cases) {
-		SCOPED_TRACE(c.os);
+		std::string trace = c.os_release ? c.os_release
+						 : "no os-release";
+		for (const std::string &arg : c.args)
+			trace += " [" + arg + "]";
+		SCOPED_TRACE(trace + " from " + c.cwd);
 		if (c.os_release)
 			lay_default_root(root, c.os_release);
 		else
@@ -264,7 +276,9 @@ TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 		report_values want = default_values(c.os);
 		want.packages = c.packages;
 		want.group = shown("/system");
-		expect_runs(root, default_run(c.args),
+		options = default_run(c.args);
+		options.cwd = c.cwd;
+		expect_runs(root, options,
 		    expected_report(c.logo, c.accent, want));
 	}
 }

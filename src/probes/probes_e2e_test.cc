@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdint.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <exception>
@@ -291,9 +292,19 @@ TEST(ProbesEndToEnd, UptimeRowReadsTheBootClockOfTheRun)
 
 TEST(ProbesEndToEnd, DecadesOfUptimeShowAsDays)
 {
-	constexpr int64_t days = 30 * 365;
+	const struct {
+		int64_t days;
+		std::string shown;
+	} cases[] = {
+		{ 30 * 365, shown("10950 days") },
+		// Past 2^31 seconds: nothing narrows them to 32 bits on the
+		// way, and where time_t is 32 bits the clock fails.
+		{ 70 * 365,
+		    sizeof(time_t) >= sizeof(int64_t) ? shown("25550 days")
+						      : shown_none() },
+	};
 	run_options options = default_run();
-	options.uptime = days * 86400 + 30;
+	options.uptime = cases[1].days * 86400 + 30;
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	test_root root;
 	lay_default_root(root, debian_name);
@@ -305,12 +316,16 @@ TEST(ProbesEndToEnd, DecadesOfUptimeShowAsDays)
 		probe.wrapper = std::vector<std::string>{};
 		root.run(probe);
 	} catch (const std::exception &e) {
-		GTEST_SKIP() << "the kernel refuses a boot time of " << days
-			     << " days: " << e.what();
+		GTEST_SKIP() << "the kernel refuses a boot time of "
+			     << cases[1].days << " days: " << e.what();
 	}
-	report_values want = default_values(debian_name);
-	want.uptime = shown(std::to_string(days) + " days");
-	expect_run(root.run(options), debian_report(want));
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.days);
+		options.uptime = c.days * 86400 + 30;
+		report_values want = default_values(debian_name);
+		want.uptime = c.shown;
+		expect_run(root.run(options), debian_report(want));
+	}
 }
 
 TEST(ProbesEndToEnd, ShellRowShowsWhatFollowsTheLastSlash)

@@ -685,7 +685,7 @@ TEST(TestRoot, ValgrindRunsAsAWrapper)
 {
 	GLIMRA_SKIP_WITHOUT_NAMESPACES();
 	if (access("/usr/bin/valgrind", X_OK) != 0)
-		GTEST_SKIP() << "no /usr/bin/valgrind";
+		GTEST_SKIP() << "needs /usr/bin/valgrind (valgrind), not found";
 	test_root root;
 	root.write("proc/meminfo", "MemTotal: 1 kB\n");
 	run_options options = bare({ "/usr/bin/cat", "/proc/meminfo" });
@@ -710,7 +710,8 @@ TEST(TestRoot, BootTimeIsPlacedInItsOwnNamespace)
 	options.uptime = 86400 + 30;
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	if (access("/usr/bin/python3", X_OK) != 0)
-		GTEST_SKIP() << "no /usr/bin/python3 to read the clock with";
+		GTEST_SKIP() << "needs /usr/bin/python3 (python3) to read the "
+				"clock with, not found";
 	test_root root;
 
 	// The run can only add its own duration to the chosen uptime.
