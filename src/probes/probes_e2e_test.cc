@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <exception>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "snapshot/logos.h"
+#include "testing/e2e_expect.h"
 #include "testing/e2e_report.h"
+#include "testing/libc_differences.h"
 #include "testing/test_root.h"
 
 namespace {
@@ -24,23 +24,6 @@ constexpr char meminfo[] = "proc/meminfo";
 constexpr char product_name[] = "sys/devices/virtual/dmi/id/product_name";
 constexpr char product_version[] = "sys/devices/virtual/dmi/id/product_version";
 constexpr char devicetree_model[] = "sys/firmware/devicetree/base/model";
-
-// Every root here is the Debian one, so only the probed value changes.
-std::string
-debian_report(const report_values &values)
-{
-	return expected_report({ logo_debian, std::size(logo_debian) },
-	    debian_accent, values);
-}
-
-void
-expect_run(const run_result &got, const std::string &out)
-{
-	EXPECT_EQ(got.out, out);
-	EXPECT_EQ(got.err, "");
-	EXPECT_EQ(got.exit_code, 0);
-	EXPECT_EQ(got.term_signal, 0);
-}
 
 TEST(ProbesEndToEnd, MemoryRowReadsProcMeminfo)
 {
@@ -62,6 +45,15 @@ TEST(ProbesEndToEnd, MemoryRowReadsProcMeminfo)
 		  "MemAvailable: 2147483648 kB\nBuffers: 0 kB\nCached: 0 kB\n",
 		    // 2^34 - 2^30 kB and 2^34 kB: both past 32 bits
 		    shown("15728640mb / 16777216mb"), "sixteen tebibytes" },
+		{ "MemTotal: 12582912 kB\nMemFree: 4194304 kB\n"
+		  "MemAvailable: 6291456 kB\nBuffers: 1048576 kB\n"
+		  "Cached: 2097152 kB\n",
+		    shown("5120mb / 12288mb"), "a phone of 12 GiB" },
+		{ "MemTotal: 9223372036854775807 kB\nMemFree: 1048576 kB\n"
+		  "MemAvailable: 0 kB\nBuffers: 0 kB\nCached: 0 kB\n",
+		    // (2^63 - 1 - 2^20) / 1024 and (2^63 - 1) / 1024
+		    shown("9007199254739967mb / 9007199254740991mb"),
+		    "the top of the counters' range" },
 		{ "MemTotal: 4000000 kB\nMemFree: 3000000 kB\n"
 		  "MemAvailable: 3500000 kB\nBuffers: 600000 kB\n"
 		  "Cached: 900000 kB\n",
@@ -96,7 +88,8 @@ TEST(ProbesEndToEnd, MemoryRowReadsProcMeminfo)
 			root.write(meminfo, *c.bytes);
 		report_values want = default_values(debian_name);
 		want.memory = c.shown;
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 
@@ -157,7 +150,8 @@ TEST(ProbesEndToEnd, ModelRowShowsTheFirstModelFileThatOpens)
 		}
 		report_values want = default_values(debian_name);
 		want.model = c.shown;
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 
@@ -188,43 +182,44 @@ TEST(ProbesEndToEnd, HostRowShowsTheHostNameOfTheRun)
 			    access("/bin/hostname", X_OK) != 0)
 				GTEST_SKIP() << "no hostname(1) to rename with";
 			root.fake_tool("dpkg",
-			    std::string("hostname ") + c.renamed +
-				"\ncat <<'EOF'\n" + dpkg_listing(3) + "EOF\n");
+			    std::string("hostname ") + c.renamed + "\n" +
+				printing(dpkg_listing(3)));
 		}
 		options.host_name = c.name;
 		report_values want = default_values(debian_name);
 		want.host = shown(c.renamed ? c.renamed : c.name);
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 
 TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 {
 	// The group row asks "id -gn", so it names the run's group, which
-	// the account need not have.
+	// the account need not have. The user row's name is the C library's:
+	// glibc's from /etc/passwd, bionic's from Android's own table.
 	const struct {
 		uid_t uid; // the real one
 		gid_t gid;
-		std::string user, group;
+		std::string group;
 		const char *what;
 		std::optional<uid_t> euid = std::nullopt; // none: uid
 	} cases[] = {
-		{ 4242, 4242, shown_none(), shown("lonely"),
-		    "no account entry" },
-		{ 4242, 0, shown_none(), shown("root"),
-		    "no entry, root's group" },
-		{ tester_uid, tester_gid, shown("tester"), shown("tester"),
-		    "an account entry" },
-		{ tester_uid, 4242, shown("tester"), shown("lonely"),
+		{ 4242, 4242, shown("lonely"), "no account entry" },
+		{ 4242, 0, shown("root"), "no entry, root's group" },
+		{ tester_uid, tester_gid, shown("tester"), "an account entry" },
+		{ tester_uid, 4242, shown("lonely"),
 		    "an account in another group" },
+		// Android's adb shell and an app's id, in no /etc/passwd here.
+		{ 2000, 4242, shown("lonely"), "Android's shell" },
+		{ 10123, 4242, shown("lonely"), "an Android app" },
 		// Real and effective ids apart: the effective one is named.
-		{ tester_uid, 0, shown("root"), shown("root"), "effective root",
-		    0 },
-		{ 0, 0, shown("tester"), shown("root"), "effective tester",
-		    tester_uid },
-		{ 0, 0, shown_none(), shown("root"),
-		    "an effective id without an account", 4242 },
+		{ tester_uid, 0, shown("root"), "effective root", 0 },
+		{ 0, 0, shown("root"), "effective tester", tester_uid },
+		{ 0, 0, shown("root"), "an effective id without an account",
+		    4242 },
 	};
+	const libc_behaviour &libc = libc_under_test();
 	run_options options = default_run();
 	options.uid = 4242;
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
@@ -246,9 +241,12 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 			    << "a wrapper cannot check a program whose "
 			       "effective uid is apart and not root";
 		report_values want = default_values(debian_name);
-		want.user = c.user;
+		uid_t effective = c.euid.value_or(c.uid);
+		want.user = libc.user_row(effective);
 		want.group = c.group;
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want),
+		    libc.account_noise(effective, root.read("etc/passwd")));
 	}
 }
 
@@ -277,7 +275,8 @@ TEST(ProbesEndToEnd, UptimeRowReadsTheBootClockOfTheRun)
 		options.uptime = c.seconds;
 		report_values want = default_values(debian_name);
 		want.uptime = shown(c.shown);
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 
@@ -315,7 +314,8 @@ TEST(ProbesEndToEnd, DecadesOfUptimeShowAsDays)
 		options.uptime = c.days * 86400 + 30;
 		report_values want = default_values(debian_name);
 		want.uptime = c.shown;
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 
@@ -343,7 +343,8 @@ TEST(ProbesEndToEnd, ShellRowShowsWhatFollowsTheLastSlash)
 			options.env.push_back("SHELL=" + *c.value);
 		report_values want = default_values(debian_name);
 		want.shell = c.shown;
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 

@@ -1,9 +1,12 @@
 // Expected reports and default roots for the end-to-end tests.
 #include "testing/e2e_report.h"
 
+#include <stdio.h>
+
 #include <stdexcept>
 
 #include "report/info_row.h"
+#include "testing/program_under_test.h"
 
 std::string
 dpkg_listing(int packages)
@@ -14,6 +17,12 @@ dpkg_listing(int packages)
 		listing += "ii  package" + std::to_string(i) +
 		    "  1.0  all  x\n";
 	return listing;
+}
+
+std::string
+printing(const std::string &text)
+{
+	return "cat <<'EOF'\n" + text + "EOF\n";
 }
 
 std::string
@@ -34,6 +43,11 @@ host_uname()
 	utsname uts{};
 	if (uname(&uts) != 0)
 		throw std::runtime_error("uname failed");
+	// An emulator (qemu-user) gives its program the guest's machine.
+	const std::string &machine = machine_under_test();
+	if (!machine.empty())
+		snprintf(uts.machine, sizeof uts.machine, "%s",
+		    machine.c_str());
 	return uts;
 }
 
@@ -72,7 +86,7 @@ lay_default_root(const test_root &root, const std::string &os)
 	    "Cached:          1900000 kB\n"
 	    "SwapCached:            0 kB\n");
 	root.write("sys/devices/virtual/dmi/id/product_name", "Test Board 3\n");
-	root.fake_tool("dpkg", "cat <<'EOF'\n" + dpkg_listing(3) + "EOF\n");
+	root.fake_tool("dpkg", printing(dpkg_listing(3)));
 }
 
 run_options
@@ -85,8 +99,7 @@ default_run(const std::vector<std::string> &args)
 }
 
 std::string
-expected_report(const logo_data &logo, const char *accent,
-    const report_values &values, bool no_logo)
+expected_report(const look &profile, const report_values &values, bool no_logo)
 {
 	const std::string *row_values[] = {
 		&values.os,
@@ -108,14 +121,14 @@ expected_report(const logo_data &logo, const char *accent,
 	size_t index = 0;
 	for (const std::string *value : row_values) {
 		if (!no_logo)
-			report +=
-			    logo.lines[index < logo.count ? index
-							  : logo.count - 1];
-		report += accent + std::string(info_rows[index].label) +
+			report += profile.lines[index < profile.count
+				? index
+				: profile.count - 1];
+		report += profile.accent + std::string(info_rows[index].label) +
 		    *value + reset + "\n";
 		++index;
 	}
-	for (; !no_logo && index + 1 < logo.count; ++index)
-		report += logo.lines[index] + std::string("\n");
+	for (; !no_logo && index + 1 < profile.count; ++index)
+		report += profile.lines[index] + std::string("\n");
 	return report + reset;
 }

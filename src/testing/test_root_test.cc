@@ -39,22 +39,6 @@ shell(const std::string &script, std::vector<std::string> args = {})
 }
 
 std::string
-file_bytes(const std::string &path)
-{
-	std::string bytes;
-	char chunk[65536];
-	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-	ssize_t n;
-
-	if (fd < 0)
-		return "(missing)";
-	while ((n = read(fd, chunk, sizeof chunk)) > 0)
-		bytes.append(chunk, static_cast<size_t>(n));
-	close(fd);
-	return bytes;
-}
-
-std::string
 folder_of(const test_root &root)
 {
 	return std::filesystem::path(root.host_path("usr"))
@@ -233,18 +217,21 @@ TEST(TestRoot, StdoutGoesWhereTheOptionsSay)
 		{ stdout_to::pipe, "fifo\n", "abc", "" },
 		{ stdout_to::file, "regular empty file\n", "abc", "" },
 		{ stdout_to::dev_full, "character special file\n", "",
-		    "/usr/bin/printf: write error: No space left on device\n" },
+		    "printf: write error: No space left on device\n" },
 		{ stdout_to::closed, "none\n", "",
-		    "/usr/bin/printf: write error: Bad file descriptor\n" },
+		    "printf: write error: Bad file descriptor\n" },
 		{ stdout_to::terminal, "character special file\n", "abc", "" },
 	};
 	test_root root;
 
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.kind);
+		// printf by its bare name (env, not the shell's own), so that
+		// coreutils names itself alike in every version: 9.1 by the
+		// path it was started by, newer ones by their base name.
 		run_options options = shell(
 		    "stat -c %F - <&1 >&2 2>/dev/null || echo none >&2; "
-		    "/usr/bin/printf abc");
+		    "env printf abc");
 		options.out = c.out;
 		run_result r = root.run(options);
 		const std::string err = std::string(c.kind) + c.write_error;
@@ -337,16 +324,15 @@ TEST(TestRoot, StdinIsDevNullOrClosed)
 	} cases[] = {
 		{ stdin_from::dev_null, "character special file\n", "", 0 },
 		{ stdin_from::closed, "",
-		    "/usr/bin/stat: cannot stat standard input: Bad file "
-		    "descriptor\n",
+		    "stat: cannot stat standard input: Bad file descriptor\n",
 		    1 },
 	};
 	test_root root;
 
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.out);
-		run_options options = bare(
-		    { "/usr/bin/stat", "-c", "%F", "-" });
+		// A bare name, so that every coreutils names itself alike.
+		run_options options = bare({ "stat", "-c", "%F", "-" });
 		options.in = c.in;
 		run_result r = root.run(options);
 		EXPECT_EQ(r.out, c.out);
@@ -688,7 +674,8 @@ TEST(TestRoot, ValgrindRunsAsAWrapper)
 		GTEST_SKIP() << "needs /usr/bin/valgrind (valgrind), not found";
 	test_root root;
 	root.write("proc/meminfo", "MemTotal: 1 kB\n");
-	run_options options = bare({ "/usr/bin/cat", "/proc/meminfo" });
+	// A bare name, so that every coreutils names itself alike.
+	run_options options = bare({ "cat", "/proc/meminfo" });
 	options.wrapper = std::vector<std::string>{ "/usr/bin/valgrind", "-q",
 		"--error-exitcode=99" };
 	// No /proc/uptime laid, none shown, though valgrind has its /proc/self.
@@ -697,8 +684,7 @@ TEST(TestRoot, ValgrindRunsAsAWrapper)
 	run_result r = root.run(options);
 
 	EXPECT_EQ(r.out, "MemTotal: 1 kB\n");
-	EXPECT_EQ(r.err,
-	    "/usr/bin/cat: /proc/uptime: No such file or directory\n");
+	EXPECT_EQ(r.err, "cat: /proc/uptime: No such file or directory\n");
 	EXPECT_EQ(r.exit_code, 1);
 }
 
@@ -738,7 +724,7 @@ TEST(TestRoot, BuiltProgramIsCopiedIn)
 	test_root root;
 	struct stat st;
 
-	EXPECT_EQ(root.read(root_binary), file_bytes(GLIMRA_BINARY));
+	EXPECT_EQ(root.read(root_binary), read_file(binary_under_test()));
 	ASSERT_EQ(stat(root.host_path(root_binary).c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 07777, 0755u);
 }
@@ -778,7 +764,7 @@ TEST(TestRoot, WritesNeverFollowALaidLink)
 	EXPECT_THROW(root.read("secret"), std::runtime_error);
 	EXPECT_THROW(root.write("../beside", "x"), std::invalid_argument);
 	EXPECT_THROW(root.write("etc/./passwd", "x"), std::invalid_argument);
-	EXPECT_EQ(file_bytes(outside.path() + "/secret"), "kept");
+	EXPECT_EQ(read_file(outside.path() + "/secret"), "kept");
 	EXPECT_EQ(std::distance(std::filesystem::directory_iterator(
 				    outside.path()),
 		      std::filesystem::directory_iterator()),
@@ -788,7 +774,7 @@ TEST(TestRoot, WritesNeverFollowALaidLink)
 	// Removing a link leaves what it points at.
 	root.remove("escape");
 	EXPECT_FALSE(root.exists("escape"));
-	EXPECT_EQ(file_bytes(outside.path() + "/secret"), "kept");
+	EXPECT_EQ(read_file(outside.path() + "/secret"), "kept");
 }
 
 TEST(TestRoot, ProbeNamesWhatIsMissing)
