@@ -1,0 +1,53 @@
+# How glimra is installed and shipped, beside the program's own install
+# rules: the shell completions, the source release (the dist target) and
+# the binary packages (CPack's package target).
+
+# The completions offer after -d the names of the profile table in
+# src/snapshot/profiles.cc, read from it here so the two cannot drift, and
+# read again whenever it changes. A row the pattern cannot read stops the
+# configure rather than leave a name out.
+set(glimra_profiles_file "${PROJECT_SOURCE_DIR}/src/snapshot/profiles.cc")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+	"${glimra_profiles_file}")
+file(READ "${glimra_profiles_file}" glimra_profiles)
+set(glimra_rules_start "profile_rule rules[] = {\n")
+string(FIND "${glimra_profiles}" "${glimra_rules_start}" glimra_start)
+if(glimra_start EQUAL -1)
+	message(FATAL_ERROR "no profile table (rules[]) in ${glimra_profiles_file}")
+endif()
+string(LENGTH "${glimra_rules_start}" glimra_length)
+math(EXPR glimra_start "${glimra_start} + ${glimra_length}")
+string(SUBSTRING "${glimra_profiles}" ${glimra_start} -1 glimra_rules)
+string(FIND "${glimra_rules}" "\n};" glimra_end)
+string(SUBSTRING "${glimra_rules}" 0 ${glimra_end} glimra_rules)
+# The colours hold the semicolons and brackets that a CMake list reads as
+# its own: take them out before the rows become a list.
+string(REGEX REPLACE "[][;]" "_" glimra_rules "${glimra_rules}")
+string(REPLACE "\n" ";" glimra_rule_lines "${glimra_rules}")
+set(GLIMRA_PROFILE_NAMES)
+foreach(line IN LISTS glimra_rule_lines)
+	if(line MATCHES "^[ \t]*(//.*)?$")
+		continue()
+	endif()
+	if(NOT line MATCHES "^[ \t]*{ \"([A-Za-z0-9]+)\",")
+		message(FATAL_ERROR "cannot read a profile name from this row of "
+			"${glimra_profiles_file}:\n${line}")
+	endif()
+	list(APPEND GLIMRA_PROFILE_NAMES "${CMAKE_MATCH_1}")
+endforeach()
+# The last profile matches no text: it is the kernel's own name, Linux.
+list(APPEND GLIMRA_PROFILE_NAMES Linux)
+list(JOIN GLIMRA_PROFILE_NAMES " " GLIMRA_PROFILE_NAMES)
+
+set(glimra_completions "${PROJECT_BINARY_DIR}/completions")
+configure_file(completions/glimra.bash.in "${glimra_completions}/glimra" @ONLY)
+configure_file(completions/_glimra.in "${glimra_completions}/_glimra" @ONLY)
+configure_file(completions/glimra.fish.in "${glimra_completions}/glimra.fish"
+	@ONLY)
+# Where each shell looks under its own prefix when nothing is configured.
+install(FILES "${glimra_completions}/glimra"
+	DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES "${glimra_completions}/_glimra"
+	DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+install(FILES "${glimra_completions}/glimra.fish"
+	DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
