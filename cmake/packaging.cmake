@@ -51,3 +51,14 @@ install(FILES "${glimra_completions}/_glimra"
 	DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
 install(FILES "${glimra_completions}/glimra.fish"
 	DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+
+# The source release: cmake --build BUILD --target dist writes
+# glimra-VERSION.tar.gz and its .sha256 into BUILD, from the last commit.
+add_custom_target(dist
+	COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/dist.sh"
+		--source "${PROJECT_SOURCE_DIR}"
+		--name "${PROJECT_NAME}-${PROJECT_VERSION}"
+		--out "${PROJECT_BINARY_DIR}"
+	COMMENT "Making the source release from the last commit"
+	VERBATIM)
+
