@@ -62,3 +62,34 @@ add_custom_target(dist
 	COMMENT "Making the source release from the last commit"
 	VERBATIM)
 
+# The binary packages: cmake --build BUILD --target package writes a
+# .tar.gz of the install tree and a .deb into BUILD. The .deb installs
+# under /usr (CPack's default for it) and takes Debian's layout from
+# cmake/deb_layout.cmake; its Depends comes from the binary's needs.
+set(CPACK_GENERATOR TGZ DEB)
+set(CPACK_PACKAGE_VENDOR "The glimra authors")
+set(CPACK_PACKAGE_CONTACT "The glimra authors <glimra@example.org>"
+	CACHE STRING "Maintainer named in the packages")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+	"one-screen system summary beside a distribution logo")
+# Debian's control file wants the lines of the long description short.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+	"glimra prints a coloured text-art emblem of the distribution and,"
+	"beside it, fourteen rows: distribution, kernel, user, uptime,"
+	"architecture, shell, package count, memory, device model, host name"
+	"and group. It is made to run at every new shell, on Android in Termux"
+	"and on Linux, and needs nothing but the C library.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_PACKAGE_FILE_NAME
+	"${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_GLIMRA_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/deb_layout.cmake")
+# The source release is the dist target's; CPack's own would take in the
+# build folders and .git.
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/")
+include(CPack)
