@@ -24,7 +24,10 @@ done
 	{ echo "usage: dist.sh --source SOURCE --name NAME --out OUT" >&2; exit 2; }
 
 cd "$source"
-if ! git rev-parse --verify -q HEAD >/dev/null 2>&1; then
+# An unpacked tarball inside some other clone must not take that clone's
+# files: the clone's top has to be the source folder itself.
+top=$(git rev-parse --show-toplevel 2>/dev/null || true)
+if [ "$top" != "$(pwd -P)" ] || ! git rev-parse --verify -q HEAD >/dev/null; then
 	echo "dist: $source is not a git clone with a commit; a release is made from one" >&2
 	exit 1
 fi
