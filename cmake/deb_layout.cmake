@@ -57,7 +57,7 @@ foreach(page IN LISTS pages)
 endforeach()
 
 file(MAKE_DIRECTORY "${doc}")
-file(COPY_FILE "${CPACK_GLIMRA_SOURCE_DIR}/LICENSE" "${doc}/copyright")
+configure_file("${CPACK_GLIMRA_SOURCE_DIR}/LICENSE" "${doc}/copyright" COPYONLY)
 debian_changelog("${CPACK_GLIMRA_SOURCE_DIR}/CHANGELOG.md" "${doc}/changelog")
 gzip_into("${doc}/changelog" "${doc}/changelog.gz")
 file(REMOVE "${doc}/changelog")

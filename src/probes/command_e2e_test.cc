@@ -14,6 +14,7 @@
 #include "report/info_row.h"
 #include "snapshot/logos.h"
 #include "testing/e2e_report.h"
+#include "testing/libc_differences.h"
 #include "testing/test_root.h"
 
 namespace {
@@ -236,12 +237,20 @@ TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 		logo_data logo;
 		const char *accent;
 		std::string packages;
+		const char *cwd = "/"; // where the run starts
 	} cases[] = {
 		{ nullptr, {}, "Linux", logo_of(logo_android), "\033[32m",
 		    shown("4") },
+		// /system is looked for by its absolute path.
+		{ nullptr, {}, "Linux", logo_of(logo_android), "\033[32m",
+		    shown("4"), "/tmp" },
 		// The override keeps the count of the collected profile.
 		{ nullptr, { "-d", "Arch" }, "Arch", logo_of(logo_arch),
 		    "\033[0;34m", shown("4") },
+		// The override's pass tries /system as well: Debian's count,
+		// run in there.
+		{ debian_name, { "-d", "Linux" }, "Linux",
+		    logo_of(logo_android), "\033[32m", shown("4") },
 		// The folder changes even when the name then fails the test.
 		{ "Plan 9", {}, "Plan 9", logo_of(logo_linux), "\033[1;36m",
 		    shown_none() },
@@ -255,7 +264,11 @@ TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 	root.write("system/dpkg-listing", dpkg_listing(4));
 	fake_called_as(root, "id", "-gn", "pwd\n");
 	for (const auto &c : cases) {
-		SCOPED_TRACE(c.os);
+		std::string trace = c.os_release ? c.os_release
+						 : "no os-release";
+		for (const std::string &arg : c.args)
+			trace += " [" + arg + "]";
+		SCOPED_TRACE(trace + " from " + c.cwd);
 		if (c.os_release)
 			lay_default_root(root, c.os_release);
 		else
@@ -264,7 +277,9 @@ TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 		report_values want = default_values(c.os);
 		want.packages = c.packages;
 		want.group = shown("/system");
-		expect_runs(root, default_run(c.args),
+		options = default_run(c.args);
+		options.cwd = c.cwd;
+		expect_runs(root, options,
 		    expected_report(c.logo, c.accent, want));
 	}
 }
@@ -350,10 +365,6 @@ TEST(CommandEndToEnd, GroupWithoutANameShowsWhatIdPrints)
 
 TEST(CommandEndToEnd, WithoutAShellBothCommandRowsShowNone)
 {
-#ifndef __GLIBC__
-	GTEST_SKIP() << "pinned for glibc, whose popen fails when the shell "
-			"cannot be started";
-#endif
 	const struct {
 		const char *what;
 		std::function<void(const test_root &)> lay;
@@ -372,8 +383,9 @@ TEST(CommandEndToEnd, WithoutAShellBothCommandRowsShowNone)
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	// An emulator such as qemu-user runs the spawn's vfork as a fork, so
 	// the failed exec never reaches popen: it gives a stream and the
-	// child exits 127.
-	if (!default_wrapper().empty())
+	// child exits 127, as bionic's popen does anyway.
+	if (!default_wrapper().empty() &&
+	    libc_under_test().popen_fails_without_shell)
 		GTEST_SKIP() << "pinned for runs without a wrapper";
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -386,10 +398,13 @@ TEST(CommandEndToEnd, WithoutAShellBothCommandRowsShowNone)
 			GTEST_SKIP() << why;
 		c.lay(root);
 		// glibc's popen starts the shell with posix_spawn, which hands
-		// back the failed exec, so popen gives no stream at all.
+		// back the failed exec, so popen gives no stream at all; bionic's
+		// gives one that ends at once, so the rows show no value.
 		report_values want = default_values(debian_name);
-		want.packages = shown_none();
-		want.group = shown_none();
+		want.packages = libc_under_test().popen_fails_without_shell
+		    ? shown_none()
+		    : shown("");
+		want.group = want.packages;
 		expect_runs(root, options,
 		    expected_report(logo_of(logo_debian), debian_accent, want));
 		EXPECT_FALSE(root.exists("tmp/id-ran"));

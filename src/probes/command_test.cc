@@ -38,7 +38,10 @@ TEST(CommandLine, CopiesTheFirstLineByteForByte)
 		{ "printf 'a\\000b\\n'", "a" },	     // a zero byte ends it
 		{ "printf '\\000b\\n'", "" },	     // even as the first byte
 		{ "printf 'grp\\nx\\000y'", "grp" }, // past the break: ignored
-		{ "printf '\\377x\\n'", "\377x" },   // 255 is an ordinary byte
+		// A break that is the last byte of one read ends the line: the
+		// row does not go on to the next read.
+		{ "printf 'root\\n'; sleep 0.1; printf more", "root" },
+		{ "printf '\\377x\\n'", "\377x" }, // 255 is an ordinary byte
 		{ "printf 'a\\rb\\n'", "a\rb" },
 		{ "printf '   5  \\n'", "   5  " },
 		{ "true", "" }, // nothing written is still a success

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdint.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <exception>
@@ -15,6 +16,7 @@
 
 #include "snapshot/logos.h"
 #include "testing/e2e_report.h"
+#include "testing/libc_differences.h"
 #include "testing/test_root.h"
 
 namespace {
@@ -200,30 +202,30 @@ TEST(ProbesEndToEnd, HostRowShowsTheHostNameOfTheRun)
 TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 {
 	// The group row asks "id -gn", so it names the run's group, which
-	// the account need not have.
+	// the account need not have. The user row's name is the C library's:
+	// glibc's from /etc/passwd, bionic's from Android's own table.
 	const struct {
 		uid_t uid; // the real one
 		gid_t gid;
-		std::string user, group;
+		std::string group;
 		const char *what;
 		std::optional<uid_t> euid = std::nullopt; // none: uid
 	} cases[] = {
-		{ 4242, 4242, shown_none(), shown("lonely"),
-		    "no account entry" },
-		{ 4242, 0, shown_none(), shown("root"),
-		    "no entry, root's group" },
-		{ tester_uid, tester_gid, shown("tester"), shown("tester"),
-		    "an account entry" },
-		{ tester_uid, 4242, shown("tester"), shown("lonely"),
+		{ 4242, 4242, shown("lonely"), "no account entry" },
+		{ 4242, 0, shown("root"), "no entry, root's group" },
+		{ tester_uid, tester_gid, shown("tester"), "an account entry" },
+		{ tester_uid, 4242, shown("lonely"),
 		    "an account in another group" },
+		// Android's adb shell and an app's id, in no /etc/passwd here.
+		{ 2000, 4242, shown("lonely"), "Android's shell" },
+		{ 10123, 4242, shown("lonely"), "an Android app" },
 		// Real and effective ids apart: the effective one is named.
-		{ tester_uid, 0, shown("root"), shown("root"), "effective root",
-		    0 },
-		{ 0, 0, shown("tester"), shown("root"), "effective tester",
-		    tester_uid },
-		{ 0, 0, shown_none(), shown("root"),
-		    "an effective id without an account", 4242 },
+		{ tester_uid, 0, shown("root"), "effective root", 0 },
+		{ 0, 0, shown("root"), "effective tester", tester_uid },
+		{ 0, 0, shown("root"), "an effective id without an account",
+		    4242 },
 	};
+	const libc_behaviour &libc = libc_under_test();
 	run_options options = default_run();
 	options.uid = 4242;
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
@@ -245,9 +247,15 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 			    << "a wrapper cannot check a program whose "
 			       "effective uid is apart and not root";
 		report_values want = default_values(debian_name);
-		want.user = c.user;
+		uid_t effective = c.euid.value_or(c.uid);
+		want.user = libc.user_row(effective);
 		want.group = c.group;
-		expect_run(root.run(options), debian_report(want));
+		run_result got = root.run(options);
+		EXPECT_EQ(got.out, debian_report(want));
+		EXPECT_EQ(got.err,
+		    libc.account_noise(effective, root.read("etc/passwd")));
+		EXPECT_EQ(got.exit_code, 0);
+		EXPECT_EQ(got.term_signal, 0);
 	}
 }
 
@@ -282,9 +290,19 @@ TEST(ProbesEndToEnd, UptimeRowReadsTheBootClockOfTheRun)
 
 TEST(ProbesEndToEnd, DecadesOfUptimeShowAsDays)
 {
-	constexpr int64_t days = 30 * 365;
+	const struct {
+		int64_t days;
+		std::string shown;
+	} cases[] = {
+		{ 30 * 365, shown("10950 days") },
+		// Past 2^31 seconds: nothing narrows them to 32 bits on the
+		// way, and where time_t is 32 bits the clock fails.
+		{ 70 * 365,
+		    sizeof(time_t) >= sizeof(int64_t) ? shown("25550 days")
+						      : shown_none() },
+	};
 	run_options options = default_run();
-	options.uptime = days * 86400 + 30;
+	options.uptime = cases[1].days * 86400 + 30;
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	test_root root;
 	lay_default_root(root, debian_name);
@@ -296,12 +314,16 @@ TEST(ProbesEndToEnd, DecadesOfUptimeShowAsDays)
 		probe.wrapper = std::vector<std::string>{};
 		root.run(probe);
 	} catch (const std::exception &e) {
-		GTEST_SKIP() << "the kernel refuses a boot time of " << days
-			     << " days: " << e.what();
+		GTEST_SKIP() << "the kernel refuses a boot time of "
+			     << cases[1].days << " days: " << e.what();
 	}
-	report_values want = default_values(debian_name);
-	want.uptime = shown(std::to_string(days) + " days");
-	expect_run(root.run(options), debian_report(want));
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.days);
+		options.uptime = c.days * 86400 + 30;
+		report_values want = default_values(debian_name);
+		want.uptime = c.shown;
+		expect_run(root.run(options), debian_report(want));
+	}
 }
 
 TEST(ProbesEndToEnd, ShellRowShowsWhatFollowsTheLastSlash)

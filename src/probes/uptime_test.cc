@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "testing/test_support.h"
@@ -15,15 +16,23 @@ namespace {
 // What the fake clock hands back; each case sets them.
 int clock_result;
 clockid_t clock_asked;
+int64_t clock_seconds;
+long clock_nanoseconds;
 
+// Holds to the build's time_t as libc does: where it is 32 bits, glibc's
+// clock fails with EOVERFLOW on a time past its range.
 int
 fake_clock(clockid_t clock, timespec *time)
 {
 	clock_asked = clock;
 	// A failing clock may leave any time behind; one that would print
 	// shows a failure taken for success.
-	time->tv_sec = 3660;
-	time->tv_nsec = 0;
+	time->tv_sec = static_cast<time_t>(clock_seconds);
+	time->tv_nsec = clock_nanoseconds;
+	if (clock_seconds > std::numeric_limits<time_t>::max()) {
+		errno = EOVERFLOW;
+		return -1;
+	}
 	return clock_result;
 }
 
@@ -78,6 +87,8 @@ TEST(Uptime, AnyClockResultButZeroFails)
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.result);
 		clock_result = c.result;
+		clock_seconds = 3660;
+		clock_nanoseconds = 0;
 		clock_asked = CLOCK_REALTIME;
 		int result = -1;
 		std::string out = capture_stdout([&] {
@@ -87,6 +98,39 @@ TEST(Uptime, AnyClockResultButZeroFails)
 		EXPECT_EQ(out,
 		    *c.shown ? std::string(value_colour) + c.shown : "");
 		EXPECT_EQ(result, *c.shown ? 0 : 1);
+	}
+}
+
+TEST(Uptime, ShowsTheClocksWholeSeconds)
+{
+	// Seventy years of 365 days pass 2^31 seconds; a time namespace takes
+	// them as a boot offset.
+	constexpr int64_t seventy_years = int64_t{ 25550 } * 86400 + 30;
+	const bool wide_time = sizeof(time_t) >= sizeof(int64_t);
+	const struct {
+		int64_t seconds;
+		long nanoseconds;
+		const char *shown; // null: the row fails
+	} cases[] = {
+		// A nanosecond short of a minute: the fraction is dropped, not
+		// rounded.
+		{ 59, 999999999, "0h 0m" },
+		// The seconds are never narrowed to 32 bits on the way; with a
+		// 32-bit time_t the clock itself fails.
+		{ seventy_years, 0, wide_time ? "25550 days" : nullptr },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.seconds);
+		clock_result = 0;
+		clock_seconds = c.seconds;
+		clock_nanoseconds = c.nanoseconds;
+		int result = -1;
+		std::string out = capture_stdout([&] {
+			result = print_uptime_from(fake_clock);
+		});
+		EXPECT_EQ(out,
+		    c.shown ? std::string(value_colour) + c.shown : "");
+		EXPECT_EQ(result, c.shown ? 0 : 1);
 	}
 }
 

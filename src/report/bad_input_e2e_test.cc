@@ -14,6 +14,7 @@
 
 #include "snapshot/logos.h"
 #include "testing/e2e_report.h"
+#include "testing/libc_differences.h"
 #include "testing/test_root.h"
 
 namespace {
@@ -127,6 +128,11 @@ bad_inputs()
 		    .os = debian_name,
 		    .profile = debian,
 		    .counted = true },
+		{ .what = "an empty quoted name stays empty: no kernel's name",
+		    .os_release = "NAME=\"Debian\"\n" + pretty_line(""),
+		    .os = "",
+		    .profile = penguin,
+		    .counted = false },
 		{ .what = "a zero byte ends the name, and hides Debian",
 		    .os_release = pretty_line(std::string("Deb\0ian", 7)),
 		    .os = "Deb",
@@ -159,6 +165,12 @@ bad_inputs()
 		    .counted = true,
 		    .memory = shown(
 			"9007199254740992mb / 9007199254740992mb") },
+		{ .what = "a total of 600 digits: as the C library scans it",
+		    .meminfo = meminfo(std::string(600, '9').c_str(), "1024"),
+		    .os = debian_name,
+		    .profile = debian,
+		    .counted = true,
+		    .memory = libc_under_test().six_hundred_digit_total() },
 		{ .what = "a negative total reads as 2^64 less its size",
 		    .meminfo = meminfo("-2048", "1024"),
 		    .os = debian_name,

@@ -6,6 +6,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/syscall.h>
 
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "snapshot/logos.h"
 #include "testing/e2e_report.h"
+#include "testing/libc_differences.h"
 #include "testing/test_root.h"
 
 #ifndef GLIMRA_FAULT_LAUNCHER
@@ -41,8 +43,17 @@ debian_report(const report_values &values)
 	    debian_accent, values);
 }
 
+// A launcher built for the program under test's machine and C library
+// may stand in for the one built here (GLIMRA_TEST_FAULT_LAUNCHER).
 std::string
-read_host_file(const char *path)
+launcher_path()
+{
+	const char *chosen = getenv("GLIMRA_TEST_FAULT_LAUNCHER");
+	return chosen && *chosen ? chosen : GLIMRA_FAULT_LAUNCHER;
+}
+
+std::string
+read_host_file(const std::string &path)
 {
 	std::ifstream file(path, std::ios::binary);
 	std::ostringstream bytes;
@@ -58,7 +69,7 @@ with_faults(const test_root &root, run_options &options,
     const std::vector<std::string> &rules)
 {
 	if (!root.exists(root_launcher))
-		root.write(root_launcher, read_host_file(GLIMRA_FAULT_LAUNCHER),
+		root.write(root_launcher, read_host_file(launcher_path()),
 		    0755);
 	std::vector<std::string> wrapper = default_wrapper();
 	wrapper.push_back(root_launcher);
@@ -192,7 +203,7 @@ TEST(FaultEndToEnd, UnreadableMeminfoShowsNoneInTheMemoryRowOnly)
 	root.write("proc/meminfo", meminfo, 0);
 
 	report_values want = default_values(debian_name);
-	want.user = shown("tester");
+	want.user = libc_under_test().user_row(tester_uid);
 	want.group = shown("tester");
 	want.memory = shown_none();
 	run_result r = root.run(options);
@@ -216,7 +227,8 @@ TEST(FaultEndToEnd, ClosedStandardInputChangesNothing)
 	test_root root;
 	lay_default_root(root, debian_name);
 	// The command's pipe may take descriptor 0 now; the tools must still
-	// find their own input closed, not holding the program's pipe.
+	// find their own input closed, not holding the program's pipe, or on
+	// bionic, which opens it on /dev/null before main, open.
 	root.fake_tool("dpkg",
 	    "if (exec 5<&0) 2>/dev/null; then "
 	    "echo dpkg: stdin open >&2; fi\n"
@@ -224,7 +236,9 @@ TEST(FaultEndToEnd, ClosedStandardInputChangesNothing)
 		dpkg_listing(3) + "EOF\n");
 	run_result r = root.run(options);
 	EXPECT_EQ(r.out, debian_report(default_values(debian_name)));
-	EXPECT_EQ(r.err, "");
+	EXPECT_EQ(r.err,
+	    libc_under_test().closed_stdin_reopened ? "dpkg: stdin open\n"
+						    : "");
 	EXPECT_EQ(r.exit_code, 0);
 }
 

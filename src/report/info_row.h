@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdio.h>
 
 #include "snapshot/system_info.h"
 
@@ -54,3 +55,5 @@ void print_usage();
 // Flushes standard output; status unchanged when every write went through,
 // else the reason on standard error and 1.
 int finish_output(int status);
+// The same for any stream, so a test can hand in one whose writes failed.
+int finish_stream(FILE *out, int status);

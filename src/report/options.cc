@@ -38,13 +38,19 @@ print_usage()
 }
 
 int
-finish_output(int status)
+finish_stream(FILE *out, int status)
 {
 	errno = 0;
-	if (fflush(stdout) == 0 && !ferror(stdout))
+	if (fflush(out) == 0 && !ferror(out))
 		return status;
 	// An earlier failed write may have left nothing to flush and no errno.
 	int error = errno != 0 ? errno : EIO;
 	fprintf(stderr, "glimra: %s\n", strerror(error));
 	return 1;
+}
+
+int
+finish_output(int status)
+{
+	return finish_stream(stdout, status);
 }

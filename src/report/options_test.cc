@@ -1,6 +1,9 @@
 // Option parsing in the order given, and the usage text.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -50,6 +53,8 @@ TEST(Options, AreHandledInTheOrderGiven)
 	} cases[] = {
 		{ {}, parse_result::run, false, nullptr },
 		{ { "-l" }, parse_result::run, true, nullptr },
+		// A second -l does not bring the logo back.
+		{ { "-l", "-l" }, parse_result::run, true, nullptr },
 		{ { "-d", "Arch" }, parse_result::run, false, "Arch" },
 		{ { "-dArch" }, parse_result::run, false, "Arch" },
 		{ { "-d", "A", "-d", "B" }, parse_result::run, false, "B" },
@@ -88,6 +93,63 @@ TEST(Options, UsageTextIsExact)
 	}),
 	    "glimra [-hld]\n\t-h Help\n\t-l Dont print logo\n"
 	    "\t-d STR Set STR as distro name\n");
+}
+
+// Fills the pipe that fd writes to, without blocking, until it takes no more.
+void
+fill_pipe(int fd)
+{
+	char chunk[4096] = {};
+	ASSERT_EQ(fcntl(fd, F_SETFL, O_NONBLOCK), 0);
+	while (write(fd, chunk, sizeof chunk) > 0)
+		;
+	ASSERT_EQ(errno, EAGAIN);
+}
+
+void
+drain_pipe(int fd)
+{
+	char chunk[4096];
+	ASSERT_EQ(fcntl(fd, F_SETFL, O_NONBLOCK), 0);
+	while (read(fd, chunk, sizeof chunk) > 0)
+		;
+}
+
+TEST(FinishOutput, AWriteThatFailedEarlierFailsTheRun)
+{
+	const struct {
+		bool full; // the pipe is full while the rows are written
+		int status;
+		int want;
+		std::string err;
+	} cases[] = {
+		{ false, 1, 1, "" }, // a bad option's status goes through
+		// The rows met a full non-blocking pipe, drained before the
+		// end: the final flush has nothing left to fail on, and the
+		// rows are lost all the same.
+		{ true, 0, 1, std::string("glimra: ") + strerror(EIO) + "\n" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.full ? "full while writing" : "open");
+		int fds[2];
+		ASSERT_EQ(pipe(fds), 0);
+		if (c.full)
+			fill_pipe(fds[1]);
+		FILE *out = fdopen(fds[1], "w");
+		ASSERT_NE(out, nullptr);
+		fputs("rows\n", out);
+		fflush(out);
+		EXPECT_EQ(ferror(out) != 0, c.full);
+		drain_pipe(fds[0]);
+		int result = -1;
+		EXPECT_EQ(capture_stderr([&] {
+			result = finish_stream(out, c.status);
+		}),
+		    c.err);
+		EXPECT_EQ(result, c.want);
+		fclose(out);
+		close(fds[0]);
+	}
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "report/info_row.h"
 #include "snapshot/logos.h"
 #include "testing/e2e_report.h"
+#include "testing/libc_differences.h"
 #include "testing/test_root.h"
 
 namespace {
@@ -184,7 +185,7 @@ TEST(ReportEndToEnd, HelpPrintsOnlyTheUsageAndRunsNothing)
 	root.fake_tool("id", "touch /ran-id\n");
 	for (std::vector<std::string> args :
 	    std::vector<std::vector<std::string>>{ { "-h" }, { "-l", "-h" },
-		{ "-d", "X", "-h" }, { "a", "-h", "-x" } }) {
+		{ "-d", "X", "-h" } }) {
 		SCOPED_TRACE(args[0]);
 		run_options options = default_run(args);
 		options.uptime.reset();
@@ -194,19 +195,50 @@ TEST(ReportEndToEnd, HelpPrintsOnlyTheUsageAndRunsNothing)
 	EXPECT_FALSE(root.exists("ran-id"));
 }
 
+TEST(ReportEndToEnd, OptionsAfterAnOperandCountWhereTheLibraryPermutes)
+{
+	run_options options = default_run();
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, debian_name);
+	const libc_behaviour &libc = libc_under_test();
+	const std::string report = expected_report(logo_of(logo_debian),
+	    debian_accent, default_values(debian_name));
+	const std::string no_logo = expected_report(logo_of(logo_debian),
+	    debian_accent, default_values(debian_name), true);
+	const struct {
+		std::vector<std::string> args;
+		std::string out, err;
+		int status;
+	} cases[] = {
+		{ { "foo", "-l" }, libc.permutes ? no_logo : report, "", 0 },
+		{ { "a", "-h", "-x" }, libc.permutes ? usage : report, "", 0 },
+		// The second "-" of "-l-" is an option letter to glibc alone.
+		{ { "-l-" }, libc.dash_after_option_is_bad ? usage : no_logo,
+		    libc.dash_after_option_is_bad ? libc.invalid_option('-')
+						  : "",
+		    libc.dash_after_option_is_bad ? 1 : 0 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::PrintToString(c.args));
+		options = default_run(c.args);
+		expect_run(root.run(options), c.out, c.err, c.status);
+	}
+}
+
 TEST(ReportEndToEnd, BadOptionsPrintTheUsageAndFail)
 {
 	GLIMRA_SKIP_WITHOUT_NAMESPACES();
 	test_root root;
 	lay_default_root(root, debian_name);
+	const libc_behaviour &libc = libc_under_test();
 	const struct {
 		std::vector<std::string> args;
-		const char *complaint;
+		std::string complaint;
 	} cases[] = {
-		{ { "-x" }, "/glimra: invalid option -- 'x'\n" },
-		{ { "-l", "-d" },
-		    "/glimra: option requires an argument -- 'd'\n" },
-		{ { "-x", "-h" }, "/glimra: invalid option -- 'x'\n" },
+		{ { "-x" }, libc.invalid_option('x') },
+		{ { "-l", "-d" }, libc.missing_argument('d') },
+		{ { "-x", "-h" }, libc.invalid_option('x') },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.complaint);
@@ -221,28 +253,31 @@ TEST(ReportEndToEnd, UnwritableOutputIsAFailure)
 	GLIMRA_SKIP_WITHOUT_NAMESPACES();
 	test_root root;
 	lay_default_root(root, debian_name);
-	const char full[] = "glimra: No space left on device\n";
-	const char closed[] = "glimra: Bad file descriptor\n";
+	const libc_behaviour &libc = libc_under_test();
+	const std::string full = "glimra: No space left on device\n";
+	const std::string closed = libc.closed_stdout_err;
 	const struct {
 		std::vector<std::string> args;
 		stdout_to out;
-		const char *err;
+		std::string err;
+		int status = 1;
 	} cases[] = {
 		{ {}, stdout_to::dev_full, full },
 		{ { "-l" }, stdout_to::dev_full, full },
 		{ { "-h" }, stdout_to::dev_full, full },
 		{ { "-x" }, stdout_to::dev_full,
-		    "/glimra: invalid option -- 'x'\nglimra: No space left on "
-		    "device\n" },
-		{ {}, stdout_to::closed, closed },
-		{ { "-h" }, stdout_to::closed, closed },
+		    libc.invalid_option('x') + full },
+		// bionic has reopened a closed standard output on /dev/null.
+		{ {}, stdout_to::closed, closed, libc.closed_stdout_status },
+		{ { "-h" }, stdout_to::closed, closed,
+		    libc.closed_stdout_status },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.err);
 		run_options options = default_run(c.args);
 		options.uptime.reset();
 		options.out = c.out;
-		expect_run(root.run(options), "", c.err, 1);
+		expect_run(root.run(options), "", c.err, c.status);
 	}
 }
 

@@ -46,7 +46,15 @@ expect_profile(const system_info &info, const expected_profile &want)
 }
 
 const expected_profile debian = { logo_debian, 8, "\033[0;31m", dpkg_count };
+const expected_profile void_profile = { logo_void, 8, "\033[0;32m",
+	"xbps-query -l | wc -l" };
+const expected_profile alpine = { logo_alpine, 8, "\033[1;34m",
+	"grep 'P:' /lib/apk/db/installed | wc -l" };
 const expected_profile arch = { logo_arch, 9, "\033[0;34m", pacman_count };
+const expected_profile ubuntu = { logo_ubuntu, 8, "\033[1;33m", dpkg_count };
+const expected_profile mint = { logo_mint, 9, "\033[1;32m", dpkg_count };
+const expected_profile openbsd = { logo_openbsd, 9, "\033[1;33m",
+	"/bin/ls -1 /var/db/pkg/ | wc -l | tr -d ' '" };
 const expected_profile linux_profile = { logo_linux, 8, "\033[1;36m", nullptr };
 const expected_profile android = { logo_android, 8, "\033[32m", dpkg_count };
 
@@ -57,21 +65,28 @@ TEST(Profiles, FirstMatchingRuleWins)
 		expected_profile want;
 	} cases[] = {
 		{ "Debian GNU/Linux 12 (bookworm)", debian },
-		{ "Void Linux",
-		    { logo_void, 8, "\033[0;32m", "xbps-query -l | wc -l" } },
-		{ "Alpine Linux v3.20",
-		    { logo_alpine, 8, "\033[1;34m",
-			"grep 'P:' /lib/apk/db/installed | wc -l" } },
+		{ "Void Linux", void_profile },
+		{ "Alpine Linux v3.20", alpine },
 		{ "Arch Linux", arch },
 		{ "Artix Linux", arch }, // through "Artix", not "Arch"
-		{ "Ubuntu 24.04 LTS",
-		    { logo_ubuntu, 8, "\033[1;33m", dpkg_count } },
-		{ "Linux Mint 22", { logo_mint, 9, "\033[1;32m", dpkg_count } },
-		{ "OpenBSD 7.5",
-		    { logo_openbsd, 9, "\033[1;33m",
-			"/bin/ls -1 /var/db/pkg/ | wc -l | tr -d ' '" } },
+		{ "Ubuntu 24.04 LTS", ubuntu },
+		{ "Linux Mint 22", mint },
+		{ "OpenBSD 7.5", openbsd },
 		{ "Manana", { logo_manana, 16, "\033[1;32m", pacman_count } },
-		{ "Ubuntu on Debian", debian }, // rule order, not position
+		// Names that two rules match: the earlier rule wins, wherever
+		// its text stands in the name. Each pair of neighbouring rules
+		// has one, so moving any rule fails a case; Arch and Artix are
+		// one rule's two texts, so each meets both neighbours.
+		{ "Void Debian", debian },
+		{ "Alpine Void", void_profile },
+		{ "Arch Alpine", alpine },
+		{ "Artix Alpine", alpine },
+		{ "Ubuntu Arch", arch },
+		{ "Ubuntu Artix", arch },
+		{ "Mint Ubuntu", ubuntu },
+		{ "OpenBSD Mint", mint },
+		{ "Manana OpenBSD", openbsd },
+		{ "Ubuntu on Debian", debian },
 		{ "Mint for Arch", arch },
 		{ "debian", linux_profile }, // case-sensitive
 		{ "Linux", linux_profile },  // no Android directory here

@@ -1,9 +1,12 @@
 // Expected reports and default roots for the end-to-end tests.
 #include "testing/e2e_report.h"
 
+#include <stdio.h>
+
 #include <stdexcept>
 
 #include "report/info_row.h"
+#include "testing/program_under_test.h"
 
 std::string
 dpkg_listing(int packages)
@@ -34,6 +37,11 @@ host_uname()
 	utsname uts{};
 	if (uname(&uts) != 0)
 		throw std::runtime_error("uname failed");
+	// An emulator (qemu-user) gives its program the guest's machine.
+	const std::string &machine = machine_under_test();
+	if (!machine.empty())
+		snprintf(uts.machine, sizeof uts.machine, "%s",
+		    machine.c_str());
 	return uts;
 }
 

@@ -25,7 +25,8 @@ struct report_values {
 	    model, host, avg, spacer, group;
 };
 
-// The host's uname, which every root shares.
+// The host's uname, which every root shares, with the machine the
+// program under test is built for.
 utsname host_uname();
 
 // Values of the default root: Debian-like os-release, meminfo and model

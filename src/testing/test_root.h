@@ -98,7 +98,7 @@ public:
 	};
 
 	// Makes the skeleton (usr, the host's bin/lib links, dev/null, tmp),
-	// copies the built program to root_binary and lays the layout's files.
+	// copies the program under test to root_binary and lays the layout's files.
 	// Throws when the folder cannot be made or the program read.
 	explicit test_root(layout start = accounts);
 	// Removes the whole folder, unless a mount is found inside it.
@@ -146,6 +146,11 @@ std::string namespaces_unavailable_on(const std::string &search_path);
 // "" when run(options) can work here: namespaces, user switching (real root
 // only) and a time namespace when options set the boot time.
 std::string run_unavailable(const run_options &options);
+
+// The program every root holds: GLIMRA_TEST_BINARY when set and not empty
+// (the same sources built against another C library), else the one built
+// beside the tests.
+std::string binary_under_test();
 
 // The words of GLIMRA_TEST_WRAPPER, which a run puts before argv unless
 // its options name a wrapper of their own.

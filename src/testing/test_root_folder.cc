@@ -215,11 +215,11 @@ test_root::test_root(layout start)
 	std::tie(folder_, root_) = make_folder();
 	try {
 		lay_skeleton(root_);
-		fd_guard binary(open(built_binary, O_RDONLY | O_CLOEXEC));
+		std::string program = binary_under_test();
+		fd_guard binary(open(program.c_str(), O_RDONLY | O_CLOEXEC));
 		if (binary.get() < 0)
 			fail_errno(
-			    std::string("cannot read the built program ") +
-			    built_binary);
+			    "cannot read the program under test " + program);
 		write(root_binary, read_fd(binary.get()), 0755);
 		if (start == accounts)
 			lay_default_accounts();
@@ -232,4 +232,11 @@ test_root::test_root(layout start)
 test_root::~test_root()
 {
 	remove_folder(folder_);
+}
+
+std::string
+binary_under_test()
+{
+	const char *chosen = getenv("GLIMRA_TEST_BINARY");
+	return chosen && *chosen ? chosen : built_binary;
 }

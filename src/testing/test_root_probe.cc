@@ -167,18 +167,17 @@ run_unavailable(const run_options &options)
 
 	if (!h.reason.empty())
 		return h.reason;
-	if (!h.privileged && (options.uid != 0 || options.gid != 0))
-		return "running as uid " + std::to_string(options.uid) +
-		    ", gid " + std::to_string(options.gid) +
-		    " needs the tests to run as real root";
-	if (options.euid && !h.privileged)
-		return "running with effective uid " +
-		    std::to_string(*options.euid) +
-		    " needs the tests to run as real root";
+	// The reasons name no ids of the run, so that every test that
+	// switches users skips for the same one, and give the tests' own.
+	if (!h.privileged &&
+	    (options.uid != 0 || options.gid != 0 || options.euid))
+		return "switching the user or group of a run needs "
+		       "namespaces as real root; the tests run as uid " +
+		    std::to_string(getuid()) + ", gid " +
+		    std::to_string(getgid());
 	if (options.euid && h.setpriv.empty())
-		return "running with effective uid " +
-		    std::to_string(*options.euid) +
-		    " needs setpriv (util-linux), not found";
+		return "a run with its effective uid apart from its real one "
+		       "needs setpriv (util-linux), not found";
 	if (options.uptime || options.boottime_offset)
 		return time_namespace_unavailable();
 	return "";

@@ -233,18 +233,21 @@ TEST(TestRoot, StdoutGoesWhereTheOptionsSay)
 		{ stdout_to::pipe, "fifo\n", "abc", "" },
 		{ stdout_to::file, "regular empty file\n", "abc", "" },
 		{ stdout_to::dev_full, "character special file\n", "",
-		    "/usr/bin/printf: write error: No space left on device\n" },
+		    "printf: write error: No space left on device\n" },
 		{ stdout_to::closed, "none\n", "",
-		    "/usr/bin/printf: write error: Bad file descriptor\n" },
+		    "printf: write error: Bad file descriptor\n" },
 		{ stdout_to::terminal, "character special file\n", "abc", "" },
 	};
 	test_root root;
 
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.kind);
+		// printf by its bare name (env, not the shell's own), so that
+		// coreutils names itself alike in every version: 9.1 by the
+		// path it was started by, newer ones by their base name.
 		run_options options = shell(
 		    "stat -c %F - <&1 >&2 2>/dev/null || echo none >&2; "
-		    "/usr/bin/printf abc");
+		    "env printf abc");
 		options.out = c.out;
 		run_result r = root.run(options);
 		const std::string err = std::string(c.kind) + c.write_error;
@@ -337,16 +340,15 @@ TEST(TestRoot, StdinIsDevNullOrClosed)
 	} cases[] = {
 		{ stdin_from::dev_null, "character special file\n", "", 0 },
 		{ stdin_from::closed, "",
-		    "/usr/bin/stat: cannot stat standard input: Bad file "
-		    "descriptor\n",
+		    "stat: cannot stat standard input: Bad file descriptor\n",
 		    1 },
 	};
 	test_root root;
 
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.out);
-		run_options options = bare(
-		    { "/usr/bin/stat", "-c", "%F", "-" });
+		// A bare name, so that every coreutils names itself alike.
+		run_options options = bare({ "stat", "-c", "%F", "-" });
 		options.in = c.in;
 		run_result r = root.run(options);
 		EXPECT_EQ(r.out, c.out);
@@ -685,10 +687,11 @@ TEST(TestRoot, ValgrindRunsAsAWrapper)
 {
 	GLIMRA_SKIP_WITHOUT_NAMESPACES();
 	if (access("/usr/bin/valgrind", X_OK) != 0)
-		GTEST_SKIP() << "no /usr/bin/valgrind";
+		GTEST_SKIP() << "needs /usr/bin/valgrind (valgrind), not found";
 	test_root root;
 	root.write("proc/meminfo", "MemTotal: 1 kB\n");
-	run_options options = bare({ "/usr/bin/cat", "/proc/meminfo" });
+	// A bare name, so that every coreutils names itself alike.
+	run_options options = bare({ "cat", "/proc/meminfo" });
 	options.wrapper = std::vector<std::string>{ "/usr/bin/valgrind", "-q",
 		"--error-exitcode=99" };
 	// No /proc/uptime laid, none shown, though valgrind has its /proc/self.
@@ -697,8 +700,7 @@ TEST(TestRoot, ValgrindRunsAsAWrapper)
 	run_result r = root.run(options);
 
 	EXPECT_EQ(r.out, "MemTotal: 1 kB\n");
-	EXPECT_EQ(r.err,
-	    "/usr/bin/cat: /proc/uptime: No such file or directory\n");
+	EXPECT_EQ(r.err, "cat: /proc/uptime: No such file or directory\n");
 	EXPECT_EQ(r.exit_code, 1);
 }
 
@@ -710,7 +712,8 @@ TEST(TestRoot, BootTimeIsPlacedInItsOwnNamespace)
 	options.uptime = 86400 + 30;
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	if (access("/usr/bin/python3", X_OK) != 0)
-		GTEST_SKIP() << "no /usr/bin/python3 to read the clock with";
+		GTEST_SKIP() << "needs /usr/bin/python3 (python3) to read the "
+				"clock with, not found";
 	test_root root;
 
 	// The run can only add its own duration to the chosen uptime.
@@ -737,7 +740,7 @@ TEST(TestRoot, BuiltProgramIsCopiedIn)
 	test_root root;
 	struct stat st;
 
-	EXPECT_EQ(root.read(root_binary), file_bytes(GLIMRA_BINARY));
+	EXPECT_EQ(root.read(root_binary), file_bytes(binary_under_test()));
 	ASSERT_EQ(stat(root.host_path(root_binary).c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 07777, 0755u);
 }

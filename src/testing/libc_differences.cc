@@ -1,0 +1,180 @@
+// The table of what glibc and bionic make the program print differently,
+// as measured on both with the same end-to-end tests.
+#include "testing/libc_differences.h"
+
+#include <stdexcept>
+
+#include "testing/e2e_report.h"
+#include "testing/test_root.h"
+
+namespace {
+
+std::string
+glibc_invalid_option(char letter)
+{
+	return std::string("/glimra: invalid option -- '") + letter + "'\n";
+}
+
+std::string
+glibc_missing_argument(char letter)
+{
+	return std::string("/glimra: option requires an argument -- '") +
+	    letter + "'\n";
+}
+
+// bionic names the program by its file name and quotes nothing.
+std::string
+bionic_invalid_option(char letter)
+{
+	return std::string("glimra: invalid option -- ") + letter + "\n";
+}
+
+std::string
+bionic_missing_argument(char letter)
+{
+	return std::string("glimra: option requires an argument -- ") + letter +
+	    "\n";
+}
+
+std::string
+glibc_six_hundred_digits()
+{
+	// INTMAX_MAX kB, and MemFree's 1024 taken from it.
+	return shown("9007199254740990mb / 9007199254740991mb");
+}
+
+std::string
+bionic_six_hundred_digits()
+{
+	return shown_none();
+}
+
+std::string
+glibc_user_row(uid_t uid)
+{
+	if (uid == 0)
+		return shown("root");
+	if (uid == tester_uid)
+		return shown("tester");
+	return shown_none();
+}
+
+std::string
+glibc_account_noise(uid_t, const std::string &)
+{
+	return "";
+}
+
+// The ids of Android's table that the tests pick, and ids the tests pick
+// that it lacks; bionic names them whatever /etc/passwd says.
+constexpr struct {
+	uid_t uid;
+	const char *name; // null: not in Android's table
+} android_ids[] = {
+	{ 0, "root" },
+	{ 1000, "system" },
+	{ 2000, "shell" },
+	{ 4242, nullptr },
+};
+
+// Android's first app id, and the ids each user of the device spans.
+constexpr uid_t app_start = 10000;
+constexpr uid_t user_span = 100000;
+constexpr uid_t isolated_start = 90000;
+
+const char *
+android_table_name(uid_t uid, bool &listed)
+{
+	for (const auto &id : android_ids)
+		if (id.uid == uid) {
+			listed = true;
+			return id.name;
+		}
+	listed = false;
+	return nullptr;
+}
+
+std::string
+bionic_user_row(uid_t uid)
+{
+	bool listed;
+	if (const char *name = android_table_name(uid, listed))
+		return shown(name);
+	uid_t app = uid % user_span;
+	if (uid >= app_start && app >= app_start && app < isolated_start)
+		return shown("u" + std::to_string(uid / user_span) + "_a" +
+		    std::to_string(app - app_start));
+	if (!listed)
+		throw std::logic_error("uid " + std::to_string(uid) +
+		    " is not in the test's copy of Android's table");
+	return shown_none();
+}
+
+// An id outside Android's table sends bionic to /etc/passwd, where it
+// takes only names with the system_ prefix and says so of each other.
+std::string
+bionic_account_noise(uid_t uid, const std::string &passwd)
+{
+	bool listed;
+	if (android_table_name(uid, listed))
+		return "";
+	std::string noise;
+	size_t at = 0;
+	while (at < passwd.size()) {
+		size_t end = passwd.find('\n', at);
+		std::string line = passwd.substr(at, end - at);
+		at = end == std::string::npos ? passwd.size() : end + 1;
+		std::string name = line.substr(0, line.find(':'));
+		if (!name.starts_with("system_"))
+			noise += "libc: Found user/group name '" + name +
+			    "' in '/etc/passwd' without required prefix "
+			    "'system_'\n";
+	}
+	return noise;
+}
+
+// clang-format off
+const libc_behaviour glibc = {
+	.name = "glibc",
+	.invalid_option = glibc_invalid_option,
+	.missing_argument = glibc_missing_argument,
+	.permutes = true,
+	.dash_after_option_is_bad = true,
+	.closed_stdout_err = "glimra: Bad file descriptor\n",
+	.closed_stdout_status = 1,
+	.closed_stdin_reopened = false,
+	.six_hundred_digit_total = glibc_six_hundred_digits,
+	.popen_fails_without_shell = true,
+	.user_row = glibc_user_row,
+	.account_noise = glibc_account_noise,
+};
+
+const libc_behaviour bionic = {
+	.name = "bionic",
+	.invalid_option = bionic_invalid_option,
+	.missing_argument = bionic_missing_argument,
+	.permutes = false,
+	.dash_after_option_is_bad = false,
+	.closed_stdout_err = "",
+	.closed_stdout_status = 0,
+	.closed_stdin_reopened = true,
+	.six_hundred_digit_total = bionic_six_hundred_digits,
+	.popen_fails_without_shell = false,
+	.user_row = bionic_user_row,
+	.account_noise = bionic_account_noise,
+};
+// clang-format on
+
+} // namespace
+
+const libc_behaviour &
+behaviour_of(c_library library)
+{
+	return library == c_library::bionic ? bionic : glibc;
+}
+
+const libc_behaviour &
+libc_under_test()
+{
+	return behaviour_of(library_under_test());
+}

@@ -1,0 +1,47 @@
+// What the program prints that its C library decides, for glibc and for
+// bionic (Android's), so that an end-to-end test expects the right bytes
+// from whichever build it runs: one row per library, picked by the C
+// library the program under test was built with. Tests only.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "testing/program_under_test.h"
+
+struct libc_behaviour {
+	const char *name;
+	// getopt's complaint, line break included, about an unknown option
+	// and about -d without its text, from a program run as /glimra.
+	std::string (*invalid_option)(char letter);
+	std::string (*missing_argument)(char letter);
+	// Whether getopt still finds options after an operand ("foo -l").
+	bool permutes;
+	// Whether "-l-" is a complaint (status 1) or just "-l".
+	bool dash_after_option_is_bad;
+	// A program started with standard output closed: what it then says
+	// on standard error and its status. bionic opens descriptors 0-2 on
+	// /dev/null before main, so the report vanishes.
+	const char *closed_stdout_err;
+	int closed_stdout_status;
+	// And with standard input closed, whether the commands it starts find
+	// theirs open (on /dev/null).
+	bool closed_stdin_reopened;
+	// The memory row for a MemTotal of 600 digits: glibc's scanf holds it
+	// at INTMAX_MAX; bionic's cuts a number at 512 characters, so the scan
+	// stops at the leftover digits and MemFree is never read.
+	std::string (*six_hundred_digit_total)();
+	// Whether popen fails when the shell cannot be started; otherwise it
+	// gives a stream that ends at once, and the child exits 127.
+	bool popen_fails_without_shell;
+	// The user row for uid in a root with the default accounts (root 0,
+	// tester 1000), and what the look-up writes on standard error when
+	// the root's /etc/passwd holds passwd.
+	std::string (*user_row)(uid_t uid);
+	std::string (*account_noise)(uid_t uid, const std::string &passwd);
+};
+
+const libc_behaviour &behaviour_of(c_library library);
+// The row of library_under_test().
+const libc_behaviour &libc_under_test();

@@ -1,0 +1,115 @@
+// The C library and machine of the program under test, from its ELF
+// header and notes.
+#include "testing/program_under_test.h"
+
+#include <elf.h>
+#include <string.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "testing/test_root.h"
+
+namespace {
+
+std::string
+file_bytes(const std::string &path)
+{
+	std::ifstream file(path, std::ios::binary);
+	std::ostringstream bytes;
+	if (!(bytes << file.rdbuf()))
+		throw std::runtime_error("cannot read " + path);
+	return bytes.str();
+}
+
+// The header, checked as far as the reads below need.
+std::string
+elf_bytes(const std::string &path)
+{
+	std::string bytes = file_bytes(path);
+	if (bytes.size() < sizeof(Elf32_Ehdr) ||
+	    memcmp(bytes.data(), ELFMAG, SELFMAG) != 0)
+		throw std::runtime_error(path + " is no ELF file");
+	return bytes;
+}
+
+template <typename T>
+T
+read_at(const std::string &bytes, size_t offset, const std::string &path)
+{
+	T value;
+	if (offset > bytes.size() || bytes.size() - offset < sizeof value)
+		throw std::runtime_error(path + ": ELF data past its end");
+	memcpy(&value, bytes.data() + offset, sizeof value);
+	return value;
+}
+
+// Whether a note segment holds a note of that name; notes are 4-aligned
+// on both classes as the linkers here write them.
+template <typename Ehdr, typename Phdr, typename Nhdr>
+bool
+has_note(const std::string &bytes, const char *name, const std::string &path)
+{
+	auto header = read_at<Ehdr>(bytes, 0, path);
+	for (size_t i = 0; i < header.e_phnum; ++i) {
+		auto segment = read_at<Phdr>(bytes,
+		    header.e_phoff + i * header.e_phentsize, path);
+		if (segment.p_type != PT_NOTE)
+			continue;
+		size_t at = segment.p_offset, end = at + segment.p_filesz;
+		while (at + sizeof(Nhdr) <= end) {
+			auto note = read_at<Nhdr>(bytes, at, path);
+			size_t name_at = at + sizeof note;
+			if (note.n_namesz == strlen(name) + 1 &&
+			    bytes.compare(name_at, note.n_namesz - 1, name) ==
+				0)
+				return true;
+			at = name_at + ((note.n_namesz + 3) & ~3u) +
+			    ((note.n_descsz + 3) & ~3u);
+		}
+	}
+	return false;
+}
+
+} // namespace
+
+c_library
+library_of(const std::string &binary)
+{
+	std::string bytes = elf_bytes(binary);
+	bool android = bytes[EI_CLASS] == ELFCLASS64
+	    ? has_note<Elf64_Ehdr, Elf64_Phdr, Elf64_Nhdr>(bytes, "Android",
+		  binary)
+	    : has_note<Elf32_Ehdr, Elf32_Phdr, Elf32_Nhdr>(bytes, "Android",
+		  binary);
+	return android ? c_library::bionic : c_library::glibc;
+}
+
+std::string
+machine_of(const std::string &binary)
+{
+	// e_machine sits at the same offset in both classes.
+	switch (read_at<Elf32_Ehdr>(elf_bytes(binary), 0, binary).e_machine) {
+	case EM_X86_64:
+		return "x86_64";
+	case EM_AARCH64:
+		return "aarch64";
+	default:
+		return "";
+	}
+}
+
+c_library
+library_under_test()
+{
+	static const c_library library = library_of(binary_under_test());
+	return library;
+}
+
+const std::string &
+machine_under_test()
+{
+	static const std::string machine = machine_of(binary_under_test());
+	return machine;
+}

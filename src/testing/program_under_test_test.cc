@@ -1,0 +1,147 @@
+// The reading of a program's C library and machine from its ELF file, and
+// the table of what the C library changes, on hand-made ELF files and the
+// test program itself.
+#include "testing/program_under_test.h"
+
+#include <elf.h>
+#include <string.h>
+#include <sys/utsname.h>
+
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "testing/e2e_report.h"
+#include "testing/libc_differences.h"
+#include "testing/test_support.h"
+
+namespace {
+
+// A 64-bit ELF header and one note segment holding one note of that name,
+// as bionic's start files lay the "Android" one.
+std::string
+elf_with_note(uint16_t machine, const std::string &note_name)
+{
+	Elf64_Ehdr header{};
+	memcpy(header.e_ident, ELFMAG, SELFMAG);
+	header.e_ident[EI_CLASS] = ELFCLASS64;
+	header.e_ident[EI_DATA] = ELFDATA2LSB;
+	header.e_ident[EI_VERSION] = EV_CURRENT;
+	header.e_type = ET_EXEC;
+	header.e_machine = machine;
+	header.e_phoff = sizeof header;
+	header.e_phentsize = sizeof(Elf64_Phdr);
+	header.e_phnum = 1;
+	std::string name = note_name + '\0';
+	name.resize((name.size() + 3) & ~size_t{ 3 }, '\0');
+	Elf64_Nhdr note{};
+	note.n_namesz = static_cast<Elf64_Word>(note_name.size() + 1);
+	note.n_descsz = 4;
+	note.n_type = 1;
+	Elf64_Phdr segment{};
+	segment.p_type = PT_NOTE;
+	segment.p_offset = sizeof header + sizeof segment;
+	segment.p_filesz = sizeof note + name.size() + 4;
+	std::string bytes(reinterpret_cast<const char *>(&header),
+	    sizeof header);
+	bytes.append(reinterpret_cast<const char *>(&segment), sizeof segment);
+	bytes.append(reinterpret_cast<const char *>(&note), sizeof note);
+	return bytes + name + std::string("\x18\0\0\0", 4);
+}
+
+TEST(ProgramUnderTest, AnAndroidNoteMeansBionic)
+{
+	const struct {
+		std::string bytes;
+		c_library library;
+		const char *machine;
+		const char *what;
+	} cases[] = {
+		{ elf_with_note(EM_AARCH64, "Android"), c_library::bionic,
+		    "aarch64", "bionic's note" },
+		{ elf_with_note(EM_X86_64, "GNU"), c_library::glibc, "x86_64",
+		    "another note" },
+		{ elf_with_note(EM_X86_64, "Androi"), c_library::glibc,
+		    "x86_64", "a name that only starts alike" },
+		{ elf_with_note(EM_RISCV, "Android"), c_library::bionic, "",
+		    "a machine not known here" },
+	};
+	temp_dir dir;
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::string path = dir.write("program", c.bytes);
+		EXPECT_EQ(library_of(path), c.library);
+		EXPECT_EQ(machine_of(path), c.machine);
+	}
+}
+
+TEST(ProgramUnderTest, TheTestProgramIsGlibcsAndOfThisMachine)
+{
+	EXPECT_EQ(library_of("/proc/self/exe"), c_library::glibc);
+	utsname uts{};
+	ASSERT_EQ(uname(&uts), 0);
+	std::string machine = machine_of("/proc/self/exe");
+	if (!machine.empty()) {
+		EXPECT_EQ(machine, uts.machine);
+	}
+}
+
+TEST(ProgramUnderTest, WhatIsNoElfFileIsRefused)
+{
+	temp_dir dir;
+	std::string bytes = elf_with_note(EM_X86_64, "Android");
+	for (const std::string &cut : { std::string("#!/bin/sh\necho glimra\n"),
+		 bytes.substr(0, 100), bytes.substr(0, 130) }) {
+		SCOPED_TRACE(cut.size());
+		EXPECT_THROW(library_of(dir.write("program", cut)),
+		    std::runtime_error);
+	}
+	EXPECT_THROW(library_of(dir.path() + "/missing"), std::runtime_error);
+}
+
+TEST(LibcDifferences, BionicNamesIdsByAndroidsTableAndAppRule)
+{
+	const libc_behaviour &bionic = behaviour_of(c_library::bionic);
+	const libc_behaviour &glibc = behaviour_of(c_library::glibc);
+	const struct {
+		uid_t uid;
+		std::string bionic_name, glibc_name;
+	} cases[] = {
+		{ 0, shown("root"), shown("root") },
+		{ 1000, shown("system"), shown("tester") },
+		{ 2000, shown("shell"), shown_none() },
+		{ 4242, shown_none(), shown_none() },
+		{ 10000, shown("u0_a0"), shown_none() }, // the first app
+		{ 10123, shown("u0_a123"), shown_none() },
+		{ 110050, shown("u1_a50"), shown_none() }, // a second user
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.uid);
+		EXPECT_EQ(bionic.user_row(c.uid), c.bionic_name);
+		EXPECT_EQ(glibc.user_row(c.uid), c.glibc_name);
+	}
+	// An id this copy of the table does not know is the test's mistake.
+	EXPECT_THROW(bionic.user_row(1001), std::logic_error);
+}
+
+TEST(LibcDifferences, BionicComplainsOfEachNameWithoutThePrefix)
+{
+	const libc_behaviour &bionic = behaviour_of(c_library::bionic);
+	const std::string passwd =
+	    "root:x:0:0::/root:/bin/sh\nsystem_x:x:5000:5000::/:/bin/sh\n"
+	    "tester:x:1000:1000::/home/tester:/bin/sh";
+	const std::string noise =
+	    "libc: Found user/group name 'root' in '/etc/passwd' without "
+	    "required prefix 'system_'\n"
+	    "libc: Found user/group name 'tester' in '/etc/passwd' without "
+	    "required prefix 'system_'\n";
+	EXPECT_EQ(bionic.account_noise(4242, passwd), noise);
+	EXPECT_EQ(bionic.account_noise(10123, passwd), noise);
+	// Android's table answers first, and the file is never read.
+	EXPECT_EQ(bionic.account_noise(2000, passwd), "");
+	EXPECT_EQ(behaviour_of(c_library::glibc).account_noise(4242, passwd),
+	    "");
+}
+
+} // namespace
