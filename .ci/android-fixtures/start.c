@@ -35,6 +35,12 @@ start_main(void *raw_args)
 	__libc_init(raw_args, 0, &main, &program_structors);
 }
 
+/*
+ * Each architecture's _start hands over the stack pointer as it found it:
+ * as the first argument in a register on ARM and x86-64, on the stack,
+ * realigned to 16 bytes for the call, on x86.
+ */
+#if defined(__aarch64__)
 __asm__(".text\n"
 	".globl _start\n"
 	".type _start, %function\n"
@@ -42,3 +48,34 @@ __asm__(".text\n"
 	"	mov x0, sp\n"
 	"	b start_main\n"
 	".size _start, . - _start\n");
+#elif defined(__arm__)
+__asm__(".text\n"
+	".globl _start\n"
+	".type _start, %function\n"
+	"_start:\n"
+	"	mov r0, sp\n"
+	"	b start_main\n"
+	".size _start, . - _start\n");
+#elif defined(__x86_64__)
+__asm__(".text\n"
+	".globl _start\n"
+	".type _start, @function\n"
+	"_start:\n"
+	"	mov %rsp, %rdi\n"
+	"	and $-16, %rsp\n"
+	"	call start_main\n"
+	".size _start, . - _start\n");
+#elif defined(__i386__)
+__asm__(".text\n"
+	".globl _start\n"
+	".type _start, @function\n"
+	"_start:\n"
+	"	mov %esp, %eax\n"
+	"	and $-16, %esp\n"
+	"	sub $12, %esp\n"
+	"	push %eax\n"
+	"	call start_main\n"
+	".size _start, . - _start\n");
+#else
+#error "start.c has no _start for this architecture"
+#endif

@@ -57,6 +57,22 @@ TEST(Memory, UsedIsTotalLessCachedFreeAndBuffers)
 		{ "MemTotal: 4096 kB\nMemFree: 1000 kB\nMemAvailable: 0 kB\n"
 		  "Buffers: 1000 kB\nCached: 1072 kB\n",
 		    "1mb / 4mb" },
+		// A phone of 12 GiB: past 4 GiB, as many 32-bit userlands have.
+		{ "MemTotal: 12582912 kB\nMemFree: 4194304 kB\n"
+		  "MemAvailable: 6291456 kB\nBuffers: 1048576 kB\n"
+		  "Cached: 2097152 kB\n",
+		    "5120mb / 12288mb" },
+		// Every counter past 2^32 kB, where 32 bits would wrap.
+		{ "MemTotal: 25769803776 kB\nMemFree: 8589934592 kB\n"
+		  "MemAvailable: 0 kB\nBuffers: 4294967296 kB\n"
+		  "Cached: 4294967296 kB\n",
+		    "8388608mb / 25165824mb" },
+		// The top of the counters' range, in the total and in free.
+		{ "MemTotal: 9223372036854775807 kB\nMemFree: 0 kB\n",
+		    "9007199254740991mb / 9007199254740991mb" },
+		{ "MemTotal: 9223372036854775807 kB\n"
+		  "MemFree: 9223372036854774783 kB\n",
+		    "1mb / 9007199254740991mb" },
 	};
 	for (const auto &c : cases)
 		check(c);

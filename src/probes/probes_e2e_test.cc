@@ -63,6 +63,15 @@ TEST(ProbesEndToEnd, MemoryRowReadsProcMeminfo)
 		  "MemAvailable: 2147483648 kB\nBuffers: 0 kB\nCached: 0 kB\n",
 		    // 2^34 - 2^30 kB and 2^34 kB: both past 32 bits
 		    shown("15728640mb / 16777216mb"), "sixteen tebibytes" },
+		{ "MemTotal: 12582912 kB\nMemFree: 4194304 kB\n"
+		  "MemAvailable: 6291456 kB\nBuffers: 1048576 kB\n"
+		  "Cached: 2097152 kB\n",
+		    shown("5120mb / 12288mb"), "a phone of 12 GiB" },
+		{ "MemTotal: 9223372036854775807 kB\nMemFree: 1048576 kB\n"
+		  "MemAvailable: 0 kB\nBuffers: 0 kB\nCached: 0 kB\n",
+		    // (2^63 - 1 - 2^20) / 1024 and (2^63 - 1) / 1024
+		    shown("9007199254739967mb / 9007199254740991mb"),
+		    "the top of the counters' range" },
 		{ "MemTotal: 4000000 kB\nMemFree: 3000000 kB\n"
 		  "MemAvailable: 3500000 kB\nBuffers: 600000 kB\n"
 		  "Cached: 900000 kB\n",

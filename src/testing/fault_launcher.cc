@@ -121,7 +121,7 @@ parse_rule(const char *text, rule &out)
 	errno = 0;
 	out.error = strtol(error, &end, 10);
 	return errno != 0 || end == error || *end != '\0' || out.error < 1 ||
-	    out.error > SECCOMP_RET_DATA;
+	    out.error > static_cast<long>(SECCOMP_RET_DATA);
 }
 
 sock_filter
