@@ -1,5 +1,5 @@
 // The command line on any arguments (the input split at zero bytes), then
-// the "-d" override as the program applies it: the name cut to fit, and
+// the program's "-d" override on what it parsed: the name cut to fit, and
 // the profile chosen again without touching the package command.
 #include <string.h>
 #include <unistd.h>
@@ -78,11 +78,9 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
 	system_info info{};
 	info.package_command = collected_command;
-	// As the program does after collecting; "." as the Android folder, so
-	// that rule is tried while the working directory stays where it is.
-	snprintf(info.distro_name, sizeof info.distro_name, "%s",
-	    opts.distro_override);
-	apply_distro_profile_in(info, false, ".");
+	// The program's override; "." as the Android folder, so that rule is
+	// tried while the working directory stays where it is.
+	override_distro_in(info, opts.distro_override, ".");
 	check_profile(info);
 	if (strncmp(info.distro_name, opts.distro_override,
 		sizeof info.distro_name - 1) != 0)

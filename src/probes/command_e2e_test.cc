@@ -12,19 +12,12 @@
 #include <vector>
 
 #include "report/info_row.h"
-#include "snapshot/logos.h"
+#include "testing/e2e_expect.h"
 #include "testing/e2e_report.h"
 #include "testing/libc_differences.h"
 #include "testing/test_root.h"
 
 namespace {
-
-template <size_t n>
-logo_data
-logo_of(const char *const (&lines)[n])
-{
-	return { lines, n };
-}
 
 constexpr char dpkg_count[] = "dpkg -l | tail -n+6 | wc -l | tr -d ' '";
 
@@ -38,10 +31,7 @@ expect_runs(const test_root &root, run_options options, const std::string &out,
 		SCOPED_TRACE(
 		    to == stdout_to::pipe ? "stdout a pipe" : "stdout a file");
 		options.out = to;
-		run_result got = root.run(options);
-		EXPECT_EQ(got.out, out);
-		EXPECT_EQ(got.err, err);
-		EXPECT_EQ(got.exit_code, status);
+		expect_run(root.run(options), out, err, status);
 	}
 }
 
@@ -60,13 +50,6 @@ fake_called_as(const test_root &root, const std::string &name,
 		"\texit 2\n"
 		"fi\n" +
 		body);
-}
-
-// A here-document printing text as it is.
-std::string
-printing(const std::string &text)
-{
-	return "cat <<'EOF'\n" + text + "EOF\n";
 }
 
 std::string
@@ -131,49 +114,48 @@ TEST(CommandEndToEnd, EachProfileCountsWithItsOwnTool)
 {
 	const struct {
 		const char *os;
-		logo_data logo;
-		const char *accent;
+		look profile;
 		std::function<void(const test_root &)> lay;
 		const char *count;
 	} cases[] = {
 		// tail drops the five header lines of the listing.
-		{ debian_name, logo_of(logo_debian), debian_accent,
+		{ debian_name, look_debian,
 		    [](const test_root &root) {
 			    fake_called_as(root, "dpkg", "-l",
 				printing(dpkg_listing(4)));
 		    },
 		    "4" },
-		{ "Ubuntu 24.04 LTS", logo_of(logo_ubuntu), "\033[1;33m",
+		{ "Ubuntu 24.04 LTS", look_ubuntu,
 		    [](const test_root &root) {
 			    fake_called_as(root, "dpkg", "-l",
 				printing(dpkg_listing(5)));
 		    },
 		    "5" },
-		{ "Linux Mint 21.3", logo_of(logo_mint), "\033[1;32m",
+		{ "Linux Mint 21.3", look_mint,
 		    [](const test_root &root) {
 			    fake_called_as(root, "dpkg", "-l",
 				printing(dpkg_listing(6)));
 		    },
 		    "6" },
-		{ "Void Linux", logo_of(logo_void), "\033[0;32m",
+		{ "Void Linux", look_void,
 		    [](const test_root &root) {
 			    fake_called_as(root, "xbps-query", "-l",
 				printing(numbered_lines("ii void-pkg-", 7)));
 		    },
 		    "7" },
-		{ "Arch Linux", logo_of(logo_arch), "\033[0;34m",
+		{ "Arch Linux", look_arch,
 		    [](const test_root &root) {
 			    fake_called_as(root, "pacman", "-Qq",
 				printing(numbered_lines("arch-pkg-", 8)));
 		    },
 		    "8" },
-		{ "Artix Linux", logo_of(logo_arch), "\033[0;34m",
+		{ "Artix Linux", look_arch,
 		    [](const test_root &root) {
 			    fake_called_as(root, "pacman", "-Qq",
 				printing(numbered_lines("artix-pkg-", 9)));
 		    },
 		    "9" },
-		{ "Manana", logo_of(logo_manana), "\033[1;32m",
+		{ "Manana", look_manana,
 		    [](const test_root &root) {
 			    fake_called_as(root, "pacman", "-Qq",
 				printing(numbered_lines("manana-pkg-", 10)));
@@ -181,7 +163,7 @@ TEST(CommandEndToEnd, EachProfileCountsWithItsOwnTool)
 		    "10" },
 		// One folder per package; ls lists neither what they hold nor
 		// a hidden entry.
-		{ "OpenBSD 7.5", logo_of(logo_openbsd), "\033[1;33m",
+		{ "OpenBSD 7.5", look_openbsd,
 		    [](const test_root &root) {
 			    for (const char *pkg :
 				{ "quirks-7.14", "bzip2-1.0.8", "curl-8.6.0",
@@ -202,8 +184,7 @@ TEST(CommandEndToEnd, EachProfileCountsWithItsOwnTool)
 		c.lay(root);
 		report_values want = default_values(c.os);
 		want.packages = shown(c.count);
-		expect_runs(root, options,
-		    expected_report(c.logo, c.accent, want));
+		expect_runs(root, options, expected_report(c.profile, want));
 	}
 }
 
@@ -224,8 +205,7 @@ TEST(CommandEndToEnd, AlpineCountsTheRecordsOfItsDatabase)
 	    "C:Q1ddd=\nP:apk-tools\nV:2.14.4-r0\nD:musl\n\n");
 	report_values want = default_values(os);
 	want.packages = shown("4");
-	expect_runs(root, options,
-	    expected_report(logo_of(logo_alpine), "\033[1;34m", want));
+	expect_runs(root, options, expected_report(look_alpine, want));
 }
 
 TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
@@ -234,26 +214,21 @@ TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 		const char *os_release; // PRETTY_NAME, null for no file
 		std::vector<std::string> args;
 		const char *os;
-		logo_data logo;
-		const char *accent;
+		look profile;
 		std::string packages;
 		const char *cwd = "/"; // where the run starts
 	} cases[] = {
-		{ nullptr, {}, "Linux", logo_of(logo_android), "\033[32m",
-		    shown("4") },
+		{ nullptr, {}, "Linux", look_android, shown("4") },
 		// /system is looked for by its absolute path.
-		{ nullptr, {}, "Linux", logo_of(logo_android), "\033[32m",
-		    shown("4"), "/tmp" },
+		{ nullptr, {}, "Linux", look_android, shown("4"), "/tmp" },
 		// The override keeps the count of the collected profile.
-		{ nullptr, { "-d", "Arch" }, "Arch", logo_of(logo_arch),
-		    "\033[0;34m", shown("4") },
+		{ nullptr, { "-d", "Arch" }, "Arch", look_arch, shown("4") },
 		// The override's pass tries /system as well: Debian's count,
 		// run in there.
-		{ debian_name, { "-d", "Linux" }, "Linux",
-		    logo_of(logo_android), "\033[32m", shown("4") },
+		{ debian_name, { "-d", "Linux" }, "Linux", look_android,
+		    shown("4") },
 		// The folder changes even when the name then fails the test.
-		{ "Plan 9", {}, "Plan 9", logo_of(logo_linux), "\033[1;36m",
-		    shown_none() },
+		{ "Plan 9", {}, "Plan 9", look_linux, shown_none() },
 	};
 	run_options options = default_run();
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
@@ -279,8 +254,7 @@ TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 		want.group = shown("/system");
 		options = default_run(c.args);
 		options.cwd = c.cwd;
-		expect_runs(root, options,
-		    expected_report(c.logo, c.accent, want));
+		expect_runs(root, options, expected_report(c.profile, want));
 	}
 }
 
@@ -290,17 +264,15 @@ TEST(CommandEndToEnd, LinuxProfileRunsNoPackageCommand)
 		const char *os_release; // PRETTY_NAME, null for no file
 		std::vector<std::string> args;
 		const char *os;
-		logo_data logo;
-		const char *accent;
+		look profile;
 	} cases[] = {
 		{ "Plan 9 from Bell Labs", {}, "Plan 9 from Bell Labs",
-		    logo_of(logo_linux), "\033[1;36m" },
+		    look_linux },
 		{ "Plan 9 from Bell Labs", { "-d", "Debian" }, "Debian",
-		    logo_of(logo_debian), debian_accent },
+		    look_debian },
 		// Without /system the kernel's name is no Android sign.
-		{ nullptr, {}, "Linux", logo_of(logo_linux), "\033[1;36m" },
-		{ nullptr, { "-d", "Debian" }, "Debian", logo_of(logo_debian),
-		    debian_accent },
+		{ nullptr, {}, "Linux", look_linux },
+		{ nullptr, { "-d", "Debian" }, "Debian", look_debian },
 	};
 	run_options options = default_run();
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
@@ -315,7 +287,7 @@ TEST(CommandEndToEnd, LinuxProfileRunsNoPackageCommand)
 		report_values want = default_values(c.os);
 		want.packages = shown_none();
 		expect_runs(root, default_run(c.args),
-		    expected_report(c.logo, c.accent, want));
+		    expected_report(c.profile, want));
 		EXPECT_FALSE(root.exists("tmp/dpkg-ran"));
 	}
 }
@@ -324,12 +296,11 @@ TEST(CommandEndToEnd, OverrideStillCountsWithTheCollectedCommand)
 {
 	const struct {
 		const char *name;
-		logo_data logo;
-		const char *accent;
+		look profile;
 	} cases[] = {
-		{ "Arch", logo_of(logo_arch), "\033[0;34m" },
+		{ "Arch", look_arch },
 		// A name that falls to the profile without a command.
-		{ "Plan 9", logo_of(logo_linux), "\033[1;36m" },
+		{ "Plan 9", look_linux },
 	};
 	run_options options = default_run();
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
@@ -342,7 +313,7 @@ TEST(CommandEndToEnd, OverrideStillCountsWithTheCollectedCommand)
 		SCOPED_TRACE(c.name);
 		report_values want = default_values(c.name); // dpkg's 3
 		expect_runs(root, default_run({ "-d", c.name }),
-		    expected_report(c.logo, c.accent, want));
+		    expected_report(c.profile, want));
 	}
 	EXPECT_FALSE(root.exists("tmp/pacman-ran"));
 }
@@ -358,8 +329,7 @@ TEST(CommandEndToEnd, GroupWithoutANameShowsWhatIdPrints)
 	// on standard error and exits 1; the row shows the number.
 	report_values want = default_values(debian_name);
 	want.group = shown("4242");
-	expect_runs(root, options,
-	    expected_report(logo_of(logo_debian), debian_accent, want),
+	expect_runs(root, options, expected_report(look_debian, want),
 	    "id: cannot find name for group ID 4242\n");
 }
 
@@ -405,8 +375,7 @@ TEST(CommandEndToEnd, WithoutAShellBothCommandRowsShowNone)
 		    ? shown_none()
 		    : shown("");
 		want.group = want.packages;
-		expect_runs(root, options,
-		    expected_report(logo_of(logo_debian), debian_accent, want));
+		expect_runs(root, options, expected_report(look_debian, want));
 		EXPECT_FALSE(root.exists("tmp/id-ran"));
 	}
 }
@@ -440,8 +409,7 @@ TEST(CommandEndToEnd, MissingDpkgCountsZeroAndTheShellSaysWhy)
 
 	report_values want = default_values(debian_name);
 	want.packages = shown("0");
-	expect_runs(root, options,
-	    expected_report(logo_of(logo_debian), debian_accent, want),
+	expect_runs(root, options, expected_report(look_debian, want),
 	    said.err);
 }
 
@@ -471,8 +439,8 @@ TEST(CommandEndToEnd, WhatToolsWriteOnStandardErrorLeavesTheReportExact)
 	// not wait for its command would end before the complaint.
 	fake_called_as(root, "id", "-gn",
 	    "echo root\nsleep 0.2\nprintf '%s' '" + id_says + "' >&2\n");
-	const std::string report = expected_report(logo_of(logo_debian),
-	    debian_accent, default_values(debian_name));
+	const std::string report = expected_report(look_debian,
+	    default_values(debian_name));
 
 	expect_runs(root, options, report, dpkg_says + id_says);
 
@@ -483,18 +451,15 @@ TEST(CommandEndToEnd, WhatToolsWriteOnStandardErrorLeavesTheReportExact)
 	// in the stream while the row waits for its command to end; on a
 	// terminal too, where the stream buffers by the line.
 	std::string merged = after_label(report,
-	    debian_accent + std::string(" pkgs "), dpkg_says);
-	merged = after_label(merged, debian_accent + std::string(" Id's "),
+	    look_debian.accent + std::string(" pkgs "), dpkg_says);
+	merged = after_label(merged, look_debian.accent + std::string(" Id's "),
 	    id_says);
 	options.stderr_to_stdout = true;
 	for (stdout_to to :
 	    { stdout_to::pipe, stdout_to::file, stdout_to::terminal }) {
 		SCOPED_TRACE(static_cast<int>(to)); // in stdout_to's order
 		options.out = to;
-		run_result got = root.run(options);
-		EXPECT_EQ(got.out, merged);
-		EXPECT_EQ(got.err, "");
-		EXPECT_EQ(got.exit_code, 0);
+		expect_run(root.run(options), merged);
 	}
 }
 

@@ -11,19 +11,12 @@
 
 namespace {
 
-struct command_outcome {
-	int result;
-	std::string out;
-};
-
-command_outcome
+outcome
 run(const char *command)
 {
-	command_outcome got{};
-	got.out = capture_stdout([&] {
-		got.result = print_command_line(command);
+	return capture_outcome([&] {
+		return print_command_line(command);
 	});
-	return got;
 }
 
 TEST(CommandLine, CopiesTheFirstLineByteForByte)
@@ -50,7 +43,7 @@ TEST(CommandLine, CopiesTheFirstLineByteForByte)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.command);
-		command_outcome got = run(c.command);
+		outcome got = run(c.command);
 		EXPECT_EQ(got.result, 0);
 		EXPECT_EQ(got.out, value_colour + c.shown);
 	}
@@ -73,7 +66,7 @@ TEST(CommandLine, HasNoLengthLimit)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.command);
-		command_outcome got = run(c.command);
+		outcome got = run(c.command);
 		EXPECT_EQ(got.result, 0);
 		EXPECT_EQ(got.out, value_colour + c.shown);
 	}
@@ -92,7 +85,7 @@ TEST(CommandLine, LeavesStandardErrorToTheCommand)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.command);
-		command_outcome got{};
+		outcome got{};
 		std::string err = capture_stderr([&] {
 			got = run(c.command);
 		});
@@ -104,7 +97,7 @@ TEST(CommandLine, LeavesStandardErrorToTheCommand)
 
 TEST(CommandLine, NoCommandShowsNothing)
 {
-	command_outcome got = run(nullptr);
+	outcome got = run(nullptr);
 	EXPECT_EQ(got.result, 1);
 	EXPECT_EQ(got.out, "");
 }

@@ -11,24 +11,17 @@
 
 namespace {
 
-struct host_run {
-	int result;
-	std::string out;
-};
-
-host_run
+outcome
 run(host_lookup_fn lookup)
 {
-	host_run r{ -1, "" };
-	r.out = capture_stdout([&] {
-		r.result = print_host(lookup);
+	return capture_outcome([&] {
+		return print_host(lookup);
 	});
-	return r;
 }
 
 TEST(Host, ShowsTheNameTheLookupStored)
 {
-	host_run r = run([](char *name, size_t size) {
+	outcome r = run([](char *name, size_t size) {
 		snprintf(name, size, "%s", "pixel-7");
 		return 0;
 	});
@@ -51,7 +44,7 @@ TEST(Host, AsksFor256Bytes)
 TEST(Host, ANameFillingTheBufferIsCutToItsFirst255Bytes)
 {
 	// No terminator anywhere: reading on would run past the buffer.
-	host_run r = run([](char *name, size_t size) {
+	outcome r = run([](char *name, size_t size) {
 		memset(name, 'h', size);
 		return 0;
 	});
@@ -61,7 +54,7 @@ TEST(Host, ANameFillingTheBufferIsCutToItsFirst255Bytes)
 
 TEST(Host, FailsSilentlyWhenTheLookupFails)
 {
-	host_run r = run([](char *name, size_t size) {
+	outcome r = run([](char *name, size_t size) {
 		snprintf(name, size, "%s", "half-written");
 		return -1;
 	});

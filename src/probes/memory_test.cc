@@ -19,17 +19,16 @@ check(const memory_case &c)
 {
 	SCOPED_TRACE(c.meminfo);
 	FILE *meminfo = memory_stream(c.meminfo);
-	int result = -1;
-	std::string out = capture_stdout([&] {
-		result = print_memory(meminfo);
+	outcome got = capture_outcome([&] {
+		return print_memory(meminfo);
 	});
 	fclose(meminfo);
 	if (c.shown) {
-		EXPECT_EQ(result, 0);
-		EXPECT_EQ(out, std::string(value_colour) + c.shown);
+		EXPECT_EQ(got.result, 0);
+		EXPECT_EQ(got.out, std::string(value_colour) + c.shown);
 	} else {
-		EXPECT_EQ(result, 1);
-		EXPECT_EQ(out, "");
+		EXPECT_EQ(got.result, 1);
+		EXPECT_EQ(got.out, "");
 	}
 }
 

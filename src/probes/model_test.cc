@@ -10,22 +10,15 @@
 
 namespace {
 
-struct model_run {
-	int result;
-	std::string out;
-};
-
-model_run
+outcome
 run(const std::vector<std::string> &files)
 {
 	std::vector<const char *> paths;
 	for (const auto &file : files)
 		paths.push_back(file.c_str());
-	model_run r{ -1, "" };
-	r.out = capture_stdout([&] {
-		r.result = print_model(paths.data(), paths.size());
+	return capture_outcome([&] {
+		return print_model(paths.data(), paths.size());
 	});
-	return r;
 }
 
 TEST(Model, ShowsTheFirstLineUpTo512Characters)
@@ -54,7 +47,7 @@ TEST(Model, ShowsTheFirstLineUpTo512Characters)
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
 		temp_dir dir;
-		model_run r = run({ dir.write("model", c.bytes) });
+		outcome r = run({ dir.write("model", c.bytes) });
 		EXPECT_EQ(r.result, 0);
 		EXPECT_EQ(r.out, std::string(value_colour) + c.shown);
 	}
@@ -71,7 +64,7 @@ TEST(Model, AFileThatYieldsNoTextPrintsNothingAndSucceeds)
 	for (const std::string &first : { empty, folder }) {
 		SCOPED_TRACE(first);
 		// The file that opened is the one shown; a later one is not tried.
-		model_run r = run({ first, later });
+		outcome r = run({ first, later });
 		EXPECT_EQ(r.result, 0);
 		EXPECT_EQ(r.out, "");
 	}
@@ -94,7 +87,7 @@ TEST(Model, TakesTheFirstPathThatOpens)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.shown);
-		model_run r = run(c.paths);
+		outcome r = run(c.paths);
 		EXPECT_EQ(r.result, 0);
 		EXPECT_EQ(r.out, std::string(value_colour) + c.shown);
 	}
@@ -105,7 +98,7 @@ TEST(Model, FailsWhenNoPathOpens)
 	temp_dir dir;
 	std::string missing = dir.path() + "/missing";
 
-	model_run r = run({ missing, missing + "2", missing + "3" });
+	outcome r = run({ missing, missing + "2", missing + "3" });
 	EXPECT_EQ(r.result, 1);
 	EXPECT_EQ(r.out, "");
 }

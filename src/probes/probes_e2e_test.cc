@@ -9,12 +9,11 @@
 #include <unistd.h>
 
 #include <exception>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "snapshot/logos.h"
+#include "testing/e2e_expect.h"
 #include "testing/e2e_report.h"
 #include "testing/libc_differences.h"
 #include "testing/test_root.h"
@@ -25,23 +24,6 @@ constexpr char meminfo[] = "proc/meminfo";
 constexpr char product_name[] = "sys/devices/virtual/dmi/id/product_name";
 constexpr char product_version[] = "sys/devices/virtual/dmi/id/product_version";
 constexpr char devicetree_model[] = "sys/firmware/devicetree/base/model";
-
-// Every root here is the Debian one, so only the probed value changes.
-std::string
-debian_report(const report_values &values)
-{
-	return expected_report({ logo_debian, std::size(logo_debian) },
-	    debian_accent, values);
-}
-
-void
-expect_run(const run_result &got, const std::string &out)
-{
-	EXPECT_EQ(got.out, out);
-	EXPECT_EQ(got.err, "");
-	EXPECT_EQ(got.exit_code, 0);
-	EXPECT_EQ(got.term_signal, 0);
-}
 
 TEST(ProbesEndToEnd, MemoryRowReadsProcMeminfo)
 {
@@ -106,7 +88,8 @@ TEST(ProbesEndToEnd, MemoryRowReadsProcMeminfo)
 			root.write(meminfo, *c.bytes);
 		report_values want = default_values(debian_name);
 		want.memory = c.shown;
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 
@@ -167,7 +150,8 @@ TEST(ProbesEndToEnd, ModelRowShowsTheFirstModelFileThatOpens)
 		}
 		report_values want = default_values(debian_name);
 		want.model = c.shown;
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 
@@ -198,13 +182,14 @@ TEST(ProbesEndToEnd, HostRowShowsTheHostNameOfTheRun)
 			    access("/bin/hostname", X_OK) != 0)
 				GTEST_SKIP() << "no hostname(1) to rename with";
 			root.fake_tool("dpkg",
-			    std::string("hostname ") + c.renamed +
-				"\ncat <<'EOF'\n" + dpkg_listing(3) + "EOF\n");
+			    std::string("hostname ") + c.renamed + "\n" +
+				printing(dpkg_listing(3)));
 		}
 		options.host_name = c.name;
 		report_values want = default_values(debian_name);
 		want.host = shown(c.renamed ? c.renamed : c.name);
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 
@@ -259,12 +244,9 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 		uid_t effective = c.euid.value_or(c.uid);
 		want.user = libc.user_row(effective);
 		want.group = c.group;
-		run_result got = root.run(options);
-		EXPECT_EQ(got.out, debian_report(want));
-		EXPECT_EQ(got.err,
+		expect_run(root.run(options),
+		    expected_report(look_debian, want),
 		    libc.account_noise(effective, root.read("etc/passwd")));
-		EXPECT_EQ(got.exit_code, 0);
-		EXPECT_EQ(got.term_signal, 0);
 	}
 }
 
@@ -293,7 +275,8 @@ TEST(ProbesEndToEnd, UptimeRowReadsTheBootClockOfTheRun)
 		options.uptime = c.seconds;
 		report_values want = default_values(debian_name);
 		want.uptime = shown(c.shown);
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 
@@ -331,7 +314,8 @@ TEST(ProbesEndToEnd, DecadesOfUptimeShowAsDays)
 		options.uptime = c.days * 86400 + 30;
 		report_values want = default_values(debian_name);
 		want.uptime = c.shown;
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 
@@ -359,7 +343,8 @@ TEST(ProbesEndToEnd, ShellRowShowsWhatFollowsTheLastSlash)
 			options.env.push_back("SHELL=" + *c.value);
 		report_values want = default_values(debian_name);
 		want.shell = c.shown;
-		expect_run(root.run(options), debian_report(want));
+		expect_run(root.run(options),
+		    expected_report(look_debian, want));
 	}
 }
 

@@ -33,16 +33,15 @@ TEST(Shell, ShowsTheTextAfterTheLastSlashOfShell)
 			setenv("SHELL", c.value, 1);
 		else
 			unsetenv("SHELL");
-		int result = -1;
-		std::string out = capture_stdout([&] {
-			result = row_shell({}, system_info{});
+		outcome got = capture_outcome([] {
+			return row_shell({}, system_info{});
 		});
 		if (c.shown) {
-			EXPECT_EQ(result, 0);
-			EXPECT_EQ(out, std::string(value_colour) + c.shown);
+			EXPECT_EQ(got.result, 0);
+			EXPECT_EQ(got.out, std::string(value_colour) + c.shown);
 		} else {
-			EXPECT_EQ(result, 1);
-			EXPECT_EQ(out, "");
+			EXPECT_EQ(got.result, 1);
+			EXPECT_EQ(got.out, "");
 		}
 	}
 }

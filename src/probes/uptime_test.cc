@@ -53,12 +53,11 @@ TEST(Uptime, ShowsHoursAndMinutesUntilADayThenOnlyDays)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.seconds);
-		int result = 1;
-		EXPECT_EQ(capture_stdout([&] {
-			result = print_uptime(c.seconds);
-		}),
-		    std::string(value_colour) + c.shown);
-		EXPECT_EQ(result, 0);
+		outcome got = capture_outcome([&] {
+			return print_uptime(c.seconds);
+		});
+		EXPECT_EQ(got.out, std::string(value_colour) + c.shown);
+		EXPECT_EQ(got.result, 0);
 	}
 }
 
@@ -90,14 +89,13 @@ TEST(Uptime, AnyClockResultButZeroFails)
 		clock_seconds = 3660;
 		clock_nanoseconds = 0;
 		clock_asked = CLOCK_REALTIME;
-		int result = -1;
-		std::string out = capture_stdout([&] {
-			result = print_uptime_from(fake_clock);
+		outcome got = capture_outcome([] {
+			return print_uptime_from(fake_clock);
 		});
 		EXPECT_EQ(clock_asked, CLOCK_BOOTTIME);
-		EXPECT_EQ(out,
+		EXPECT_EQ(got.out,
 		    *c.shown ? std::string(value_colour) + c.shown : "");
-		EXPECT_EQ(result, *c.shown ? 0 : 1);
+		EXPECT_EQ(got.result, *c.shown ? 0 : 1);
 	}
 }
 
@@ -124,13 +122,12 @@ TEST(Uptime, ShowsTheClocksWholeSeconds)
 		clock_result = 0;
 		clock_seconds = c.seconds;
 		clock_nanoseconds = c.nanoseconds;
-		int result = -1;
-		std::string out = capture_stdout([&] {
-			result = print_uptime_from(fake_clock);
+		outcome got = capture_outcome([] {
+			return print_uptime_from(fake_clock);
 		});
-		EXPECT_EQ(out,
+		EXPECT_EQ(got.out,
 		    c.shown ? std::string(value_colour) + c.shown : "");
-		EXPECT_EQ(result, c.shown ? 0 : 1);
+		EXPECT_EQ(got.result, c.shown ? 0 : 1);
 	}
 }
 

@@ -16,24 +16,20 @@ TEST(User, ShowsTheAccountName)
 	char name[] = "u0_a123";
 	passwd account{};
 	account.pw_name = name;
-	int result = -1;
-
-	EXPECT_EQ(capture_stdout([&] {
-		result = print_user(&account);
-	}),
-	    std::string(value_colour) + "u0_a123");
-	EXPECT_EQ(result, 0);
+	outcome got = capture_outcome([&] {
+		return print_user(&account);
+	});
+	EXPECT_EQ(got.out, std::string(value_colour) + "u0_a123");
+	EXPECT_EQ(got.result, 0);
 }
 
 TEST(User, FailsSilentlyWithoutAnAccount)
 {
-	int result = -1;
-
-	EXPECT_EQ(capture_stdout([&] {
-		result = print_user(nullptr);
-	}),
-	    "");
-	EXPECT_EQ(result, 1);
+	outcome got = capture_outcome([] {
+		return print_user(nullptr);
+	});
+	EXPECT_EQ(got.out, "");
+	EXPECT_EQ(got.result, 1);
 }
 
 } // namespace

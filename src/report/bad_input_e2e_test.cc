@@ -7,27 +7,16 @@
 
 #include <stdint.h>
 
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "snapshot/logos.h"
+#include "testing/e2e_expect.h"
 #include "testing/e2e_report.h"
 #include "testing/libc_differences.h"
 #include "testing/test_root.h"
 
 namespace {
-
-struct look {
-	logo_data logo;
-	const char *accent;
-};
-
-const look debian = { { logo_debian, std::size(logo_debian) }, debian_accent };
-const look ubuntu = { { logo_ubuntu, std::size(logo_ubuntu) }, "\033[1;33m" };
-const look arch = { { logo_arch, std::size(logo_arch) }, "\033[0;34m" };
-const look penguin = { { logo_linux, std::size(logo_linux) }, "\033[1;36m" };
 
 constexpr char prefix[] = "PRETTY_NAME=\"";
 constexpr size_t mib = size_t{ 1 } << 20;
@@ -58,7 +47,7 @@ noise(size_t size)
 }
 
 std::string
-meminfo(const char *total, const char *free)
+meminfo_with(const char *total, const char *free)
 {
 	return std::string("MemTotal: ") + total + " kB\nMemFree: " + free +
 	    " kB\nMemAvailable: 0 kB\nBuffers: 0 kB\nCached: 0 kB\n";
@@ -102,105 +91,106 @@ bad_inputs()
 		{ .what = "a pretty name of 1 MiB keeps its first 115 bytes",
 		    .os_release = pretty_line(std::string(mib, 'a')),
 		    .os = std::string(115, 'a'),
-		    .profile = penguin,
+		    .profile = look_linux,
 		    .counted = false },
 		{ .what = "a line of 1 MiB before the pretty name",
 		    .os_release = "NAME=" + std::string(mib, 'x') + "\n" +
 			pretty_line(debian_name),
 		    .os = debian_name,
-		    .profile = debian,
+		    .profile = look_debian,
 		    .counted = true },
 		{ .what = "1 MiB without a line break, then the prefix where a "
 			  "piece begins",
 		    .os_release = std::string(mib, 'x') +
 			pretty_line("Ubuntu 24.04 LTS"),
 		    .os = "Ubuntu 24.04 LTS",
-		    .profile = ubuntu,
+		    .profile = look_ubuntu,
 		    .counted = true },
 		{ .what = "64 KiB of random bytes: the kernel's name",
 		    .os_release = random,
 		    .os = system_name,
-		    .profile = penguin,
+		    .profile = look_linux,
 		    .counted = false },
 		{ .what =
 			"random bytes, then a pretty name on a line of its own",
 		    .os_release = random + "\n" + pretty_line(debian_name),
 		    .os = debian_name,
-		    .profile = debian,
+		    .profile = look_debian,
 		    .counted = true },
 		{ .what = "an empty quoted name stays empty: no kernel's name",
 		    .os_release = "NAME=\"Debian\"\n" + pretty_line(""),
 		    .os = "",
-		    .profile = penguin,
+		    .profile = look_linux,
 		    .counted = false },
 		{ .what = "a zero byte ends the name, and hides Debian",
 		    .os_release = pretty_line(std::string("Deb\0ian", 7)),
 		    .os = "Deb",
-		    .profile = penguin,
+		    .profile = look_linux,
 		    .counted = false },
 		{ .what = "escape sequences are printed as they are",
 		    .os_release = pretty_line(escapes),
 		    .os = escapes,
-		    .profile = penguin,
+		    .profile = look_linux,
 		    .counted = false },
 		{ .what = "format directives in the pretty name",
 		    .os_release = pretty_line("%n%s%x%p%%"),
 		    .os = "%n%s%x%p%%",
-		    .profile = penguin,
+		    .profile = look_linux,
 		    .counted = false },
 
 		// The scan reads signed 64-bit numbers; libc holds one out of
 		// range at the nearest bound, and the sums are unsigned.
 		{ .what = "a total beyond 64 bits stops at 2^63 - 1",
-		    .meminfo = meminfo("99999999999999999999999", "1024"),
+		    .meminfo = meminfo_with("99999999999999999999999", "1024"),
 		    .os = debian_name,
-		    .profile = debian,
+		    .profile = look_debian,
 		    .counted = true,
 		    .memory = shown(
 			"9007199254740990mb / 9007199254740991mb") },
 		{ .what = "a total beyond 64 bits below zero stops at -2^63",
-		    .meminfo = meminfo("-99999999999999999999999", "0"),
+		    .meminfo = meminfo_with("-99999999999999999999999", "0"),
 		    .os = debian_name,
-		    .profile = debian,
+		    .profile = look_debian,
 		    .counted = true,
 		    .memory = shown(
 			"9007199254740992mb / 9007199254740992mb") },
 		{ .what = "a total of 600 digits: as the C library scans it",
-		    .meminfo = meminfo(std::string(600, '9').c_str(), "1024"),
+		    .meminfo = meminfo_with(std::string(600, '9').c_str(),
+			"1024"),
 		    .os = debian_name,
-		    .profile = debian,
+		    .profile = look_debian,
 		    .counted = true,
 		    .memory = libc_under_test().six_hundred_digit_total() },
 		{ .what = "a negative total reads as 2^64 less its size",
-		    .meminfo = meminfo("-2048", "1024"),
+		    .meminfo = meminfo_with("-2048", "1024"),
 		    .os = debian_name,
-		    .profile = debian,
+		    .profile = look_debian,
 		    .counted = true,
 		    .memory = shown(
 			"18014398509481981mb / 18014398509481982mb") },
 		{ .what = "a free count beyond 64 bits leaves nothing used",
-		    .meminfo = meminfo("8192", "99999999999999999999999"),
+		    .meminfo = meminfo_with("8192", "99999999999999999999999"),
 		    .os = debian_name,
-		    .profile = debian,
+		    .profile = look_debian,
 		    .counted = true,
 		    .memory = shown("0mb / 8mb") },
 		{ .what = "a negative free count is a huge one: nothing used",
-		    .meminfo = meminfo("8192", "-1024"),
+		    .meminfo = meminfo_with("8192", "-1024"),
 		    .os = debian_name,
-		    .profile = debian,
+		    .profile = look_debian,
 		    .counted = true,
 		    .memory = shown("0mb / 8mb") },
 
 		{ .what = "a SHELL of 100000 bytes shows all after its slash",
 		    .shell = "/" + std::string(99999, 'z'),
 		    .os = debian_name,
-		    .profile = debian,
+		    .profile = look_debian,
 		    .counted = true,
 		    .shell_shown = shown(std::string(99999, 'z')) },
 		{ .what = "a SHELL of 100000 slashes shows nothing after them",
 		    .shell = std::string(100000, '/'),
 		    .os = debian_name,
-		    .profile = debian,
+		    .profile = look_debian,
 		    .counted = true,
 		    .shell_shown = shown("") },
 
@@ -210,22 +200,22 @@ bad_inputs()
 			  "Debian past them unseen",
 		    .args = { "-d", longest },
 		    .os = std::string(128, 'n'),
-		    .profile = penguin,
+		    .profile = look_linux,
 		    .counted = true },
 		{ .what = "over 1 MiB of -d texts: the last one counts",
 		    .args = nine_texts,
 		    .os = last.substr(0, 128),
-		    .profile = arch,
+		    .profile = look_arch,
 		    .counted = true },
 		{ .what = "format directives in -d",
 		    .args = { "-d", "%n%s%x" },
 		    .os = "%n%s%x",
-		    .profile = penguin,
+		    .profile = look_linux,
 		    .counted = true },
 		{ .what = "a line break in -d is printed as it is",
 		    .args = { "-d", "Debian\nEvil" },
 		    .os = "Debian\nEvil",
-		    .profile = debian,
+		    .profile = look_debian,
 		    .counted = true },
 	};
 }
@@ -261,11 +251,7 @@ TEST(BadInputEndToEnd, EveryInputGivesItsExactReport)
 			want.memory = *c.memory;
 		if (c.shell_shown)
 			want.shell = *c.shell_shown;
-		run_result r = root.run(options);
-		EXPECT_EQ(r.out,
-		    expected_report(c.profile.logo, c.profile.accent, want));
-		EXPECT_EQ(r.err, "");
-		EXPECT_EQ(r.exit_code, 0);
+		expect_run(root.run(options), expected_report(c.profile, want));
 	}
 }
 

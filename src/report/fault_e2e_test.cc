@@ -9,16 +9,15 @@
 #include <stdlib.h>
 #include <sys/syscall.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "snapshot/logos.h"
+#include "testing/e2e_expect.h"
 #include "testing/e2e_report.h"
 #include "testing/libc_differences.h"
 #include "testing/test_root.h"
+#include "testing/test_support.h"
 
 #ifndef GLIMRA_FAULT_LAUNCHER
 #error "GLIMRA_FAULT_LAUNCHER must name the built fault launcher"
@@ -36,13 +35,6 @@ constexpr bool leak_checked = true;
 constexpr bool leak_checked = false;
 #endif
 
-std::string
-debian_report(const report_values &values)
-{
-	return expected_report({ logo_debian, std::size(logo_debian) },
-	    debian_accent, values);
-}
-
 // A launcher built for the program under test's machine and C library
 // may stand in for the one built here (GLIMRA_TEST_FAULT_LAUNCHER).
 std::string
@@ -50,15 +42,6 @@ launcher_path()
 {
 	const char *chosen = getenv("GLIMRA_TEST_FAULT_LAUNCHER");
 	return chosen && *chosen ? chosen : GLIMRA_FAULT_LAUNCHER;
-}
-
-std::string
-read_host_file(const std::string &path)
-{
-	std::ifstream file(path, std::ios::binary);
-	std::ostringstream bytes;
-	bytes << file.rdbuf();
-	return bytes.str();
 }
 
 // Copies the launcher into root and sets options to run the program under
@@ -69,8 +52,7 @@ with_faults(const test_root &root, run_options &options,
     const std::vector<std::string> &rules)
 {
 	if (!root.exists(root_launcher))
-		root.write(root_launcher, read_host_file(launcher_path()),
-		    0755);
+		root.write(root_launcher, read_file(launcher_path()), 0755);
 	std::vector<std::string> wrapper = default_wrapper();
 	wrapper.push_back(root_launcher);
 	wrapper.insert(wrapper.end(), rules.begin(), rules.end());
@@ -101,9 +83,6 @@ probe_launcher(const test_root &root)
 		    << probe_.err;                                             \
 	} while (0)
 
-const char usage[] = "glimra [-hld]\n\t-h Help\n\t-l Dont print logo\n"
-		     "\t-d STR Set STR as distro name\n";
-
 TEST(FaultEndToEnd, FailingUnameEndsTheRunWithTheSystemsMessage)
 {
 	const struct {
@@ -121,7 +100,7 @@ TEST(FaultEndToEnd, FailingUnameEndsTheRunWithTheSystemsMessage)
 		// The message follows the error, whichever it is.
 		{ {}, "uname=EFAULT", "", "glimra: Bad address\n", 1 },
 		// Help is printed before anything is collected.
-		{ { "-h" }, "uname=EPERM", usage, "", 0 },
+		{ { "-h" }, "uname=EPERM", usage_text, "", 0 },
 	};
 	GLIMRA_SKIP_WITHOUT_NAMESPACES();
 	test_root root;
@@ -132,10 +111,7 @@ TEST(FaultEndToEnd, FailingUnameEndsTheRunWithTheSystemsMessage)
 		run_options options = default_run(c.args);
 		options.uptime.reset();
 		with_faults(root, options, { c.rule });
-		run_result r = root.run(options);
-		EXPECT_EQ(r.out, c.out);
-		EXPECT_EQ(r.err, c.err);
-		EXPECT_EQ(r.exit_code, c.status);
+		expect_run(root.run(options), c.out, c.err, c.status);
 	}
 }
 
@@ -184,10 +160,8 @@ TEST(FaultEndToEnd, WithoutNewProcessesBothCommandRowsShowNone)
 		if (leak_checked)
 			options.env.push_back("ASAN_OPTIONS=detect_leaks=0");
 		with_faults(root, options, c.rules);
-		run_result r = root.run(options);
-		EXPECT_EQ(r.out, debian_report(c.want));
-		EXPECT_EQ(r.err, "");
-		EXPECT_EQ(r.exit_code, 0);
+		expect_run(root.run(options),
+		    expected_report(look_debian, c.want));
 	}
 }
 
@@ -206,17 +180,13 @@ TEST(FaultEndToEnd, UnreadableMeminfoShowsNoneInTheMemoryRowOnly)
 	want.user = libc_under_test().user_row(tester_uid);
 	want.group = shown("tester");
 	want.memory = shown_none();
-	run_result r = root.run(options);
-	EXPECT_EQ(r.out, debian_report(want));
-	EXPECT_EQ(r.err, "");
-	EXPECT_EQ(r.exit_code, 0);
+	expect_run(root.run(options), expected_report(look_debian, want));
 
 	// Root reads past the mode, so the mode is what hid it.
 	options.uid = 0;
 	options.gid = 0;
-	r = root.run(options);
-	EXPECT_EQ(r.out, debian_report(default_values(debian_name)));
-	EXPECT_EQ(r.exit_code, 0);
+	expect_run(root.run(options),
+	    expected_report(look_debian, default_values(debian_name)));
 }
 
 TEST(FaultEndToEnd, ClosedStandardInputChangesNothing)
@@ -231,15 +201,12 @@ TEST(FaultEndToEnd, ClosedStandardInputChangesNothing)
 	// bionic, which opens it on /dev/null before main, open.
 	root.fake_tool("dpkg",
 	    "if (exec 5<&0) 2>/dev/null; then "
-	    "echo dpkg: stdin open >&2; fi\n"
-	    "cat <<'EOF'\n" +
-		dpkg_listing(3) + "EOF\n");
-	run_result r = root.run(options);
-	EXPECT_EQ(r.out, debian_report(default_values(debian_name)));
-	EXPECT_EQ(r.err,
+	    "echo dpkg: stdin open >&2; fi\n" +
+		printing(dpkg_listing(3)));
+	expect_run(root.run(options),
+	    expected_report(look_debian, default_values(debian_name)),
 	    libc_under_test().closed_stdin_reopened ? "dpkg: stdin open\n"
 						    : "");
-	EXPECT_EQ(r.exit_code, 0);
 }
 
 // Runs the program into a reader that keeps its first byte in
@@ -263,7 +230,7 @@ const char wait_for_reader[] =
 
 TEST(FaultEndToEnd, ReaderGoneAfterOneByteEndsTheRunWithNothingLeft)
 {
-	const std::string listing = "cat <<'EOF'\n" + dpkg_listing(3) + "EOF\n";
+	const std::string listing = printing(dpkg_listing(3));
 	const struct {
 		const char *close_after; // "" right after the first byte
 		std::string dpkg, id;
@@ -289,7 +256,8 @@ TEST(FaultEndToEnd, ReaderGoneAfterOneByteEndsTheRunWithNothingLeft)
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	test_root root;
 	lay_default_root(root, debian_name);
-	const std::string report = debian_report(default_values(debian_name));
+	const std::string report = expected_report(look_debian,
+	    default_values(debian_name));
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
 		for (const char *file : { "tmp/first-byte", "tmp/reader-gone",

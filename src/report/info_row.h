@@ -1,5 +1,7 @@
-// One row of the report, the contract of its value function, the row table
-// and the colour sequences every value is printed with.
+// The report and the program around it: one row, the contract of its value
+// function, the row table (info_rows.cc) and the colour sequences every value
+// is printed with; the report and glimra_main (report.cc); the command-line
+// options, the usage text, finish_output and finish_stream (options.cc).
 #pragma once
 
 #include <stddef.h>

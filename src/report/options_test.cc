@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "report/info_row.h"
+#include "testing/e2e_report.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -91,8 +92,7 @@ TEST(Options, UsageTextIsExact)
 	EXPECT_EQ(capture_stdout([] {
 		print_usage();
 	}),
-	    "glimra [-hld]\n\t-h Help\n\t-l Dont print logo\n"
-	    "\t-d STR Set STR as distro name\n");
+	    usage_text);
 }
 
 // Fills the pipe that fd writes to, without blocking, until it takes no more.

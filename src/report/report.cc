@@ -57,11 +57,8 @@ glimra_main(int argc, char **argv)
 		break;
 	}
 	system_info info = collect_system_info();
-	if (opts.distro_override) {
-		snprintf(info.distro_name, sizeof info.distro_name, "%s",
-		    opts.distro_override);
-		apply_distro_profile(info, false);
-	}
+	if (opts.distro_override)
+		override_distro(info, opts.distro_override);
 	print_report(info, opts.no_logo);
 	printf("%s", reset);
 	return finish_output(0);

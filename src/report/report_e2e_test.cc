@@ -6,31 +6,12 @@
 #include <vector>
 
 #include "report/info_row.h"
-#include "snapshot/logos.h"
+#include "testing/e2e_expect.h"
 #include "testing/e2e_report.h"
 #include "testing/libc_differences.h"
 #include "testing/test_root.h"
 
 namespace {
-
-template <size_t n>
-logo_data
-logo_of(const char *const (&lines)[n])
-{
-	return { lines, n };
-}
-
-const char usage[] = "glimra [-hld]\n\t-h Help\n\t-l Dont print logo\n"
-		     "\t-d STR Set STR as distro name\n";
-
-void
-expect_run(const run_result &got, const std::string &out,
-    const std::string &err = "", int status = 0)
-{
-	EXPECT_EQ(got.out, out);
-	EXPECT_EQ(got.err, err);
-	EXPECT_EQ(got.exit_code, status);
-}
 
 TEST(ReportEndToEnd, DebianRootPrintsTheWholeReport)
 {
@@ -43,8 +24,7 @@ TEST(ReportEndToEnd, DebianRootPrintsTheWholeReport)
 		SCOPED_TRACE(static_cast<int>(out)); // in stdout_to's order
 		options.out = out;
 		expect_run(root.run(options),
-		    expected_report(logo_of(logo_debian), debian_accent,
-			default_values(debian_name)));
+		    expected_report(look_debian, default_values(debian_name)));
 	}
 }
 
@@ -96,8 +76,7 @@ TEST(ReportEndToEnd, AndroidRootGetsTheAndroidProfileAndStaysInSystem)
 	report_values want = default_values(host_uname().sysname);
 	want.packages = shown("3");
 	ASSERT_STREQ(host_uname().sysname, "Linux");
-	expect_run(root.run(options),
-	    expected_report(logo_of(logo_android), "\033[32m", want));
+	expect_run(root.run(options), expected_report(look_android, want));
 }
 
 TEST(ReportEndToEnd, UnmatchedNameGetsThePenguinAndNoPackageCount)
@@ -108,35 +87,27 @@ TEST(ReportEndToEnd, UnmatchedNameGetsThePenguinAndNoPackageCount)
 	lay_default_root(root, "Plan 9 from Bell Labs");
 	report_values want = default_values("Plan 9 from Bell Labs");
 	want.packages = shown_none();
-	expect_run(root.run(options),
-	    expected_report(logo_of(logo_linux), "\033[1;36m", want));
+	expect_run(root.run(options), expected_report(look_linux, want));
 
 	// The name alone is not enough for Android.
 	root.remove("etc/os-release");
 	want.os = shown("Linux");
-	expect_run(root.run(options),
-	    expected_report(logo_of(logo_linux), "\033[1;36m", want));
+	expect_run(root.run(options), expected_report(look_linux, want));
 }
 
 TEST(ReportEndToEnd, OverrideChangesLogoAndAccentButNotTheCount)
 {
 	const struct {
 		const char *name;
-		logo_data logo;
-		const char *accent;
+		look profile;
 	} cases[] = {
-		{ "Debian", logo_of(logo_debian), "\033[0;31m" },
-		{ "Void", logo_of(logo_void), "\033[0;32m" },
-		{ "Alpine", logo_of(logo_alpine), "\033[1;34m" },
-		{ "Arch", logo_of(logo_arch), "\033[0;34m" },
-		{ "Artix", logo_of(logo_arch), "\033[0;34m" },
-		{ "Ubuntu", logo_of(logo_ubuntu), "\033[1;33m" },
-		{ "Linux Mint", logo_of(logo_mint), "\033[1;32m" },
-		{ "OpenBSD", logo_of(logo_openbsd), "\033[1;33m" },
-		{ "Manana", logo_of(logo_manana), "\033[1;32m" },
-		{ "Linux", logo_of(logo_linux), "\033[1;36m" }, // no /system
-		{ "", logo_of(logo_linux), "\033[1;36m" },
-		{ "-h", logo_of(logo_linux), "\033[1;36m" }, // -d takes it
+		{ "Debian", look_debian }, { "Void", look_void },
+		{ "Alpine", look_alpine }, { "Arch", look_arch },
+		{ "Artix", look_arch }, { "Ubuntu", look_ubuntu },
+		{ "Linux Mint", look_mint }, { "OpenBSD", look_openbsd },
+		{ "Manana", look_manana },
+		{ "Linux", look_linux },		  // no /system
+		{ "", look_linux }, { "-h", look_linux }, // -d takes it
 	};
 	run_options options = default_run();
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
@@ -147,8 +118,7 @@ TEST(ReportEndToEnd, OverrideChangesLogoAndAccentButNotTheCount)
 		options = default_run({ "-d", c.name });
 		report_values want = default_values(c.name);
 		want.packages = shown_none(); // collected for Plan 9
-		expect_run(root.run(options),
-		    expected_report(c.logo, c.accent, want));
+		expect_run(root.run(options), expected_report(c.profile, want));
 	}
 }
 
@@ -160,8 +130,7 @@ TEST(ReportEndToEnd, OverrideKeepsTheCollectedPackageCommand)
 	lay_default_root(root, debian_name);
 	root.fake_tool("pacman", "echo pacman must not run >&2\n");
 	expect_run(root.run(options),
-	    expected_report(logo_of(logo_arch), "\033[0;34m",
-		default_values("Arch Linux")));
+	    expected_report(look_arch, default_values("Arch Linux")));
 }
 
 TEST(ReportEndToEnd, LongOverrideIsCutAt128Bytes)
@@ -172,8 +141,7 @@ TEST(ReportEndToEnd, LongOverrideIsCutAt128Bytes)
 	test_root root;
 	lay_default_root(root, debian_name);
 	report_values want = default_values(name.substr(0, 128));
-	expect_run(root.run(options),
-	    expected_report(logo_of(logo_linux), "\033[1;36m", want));
+	expect_run(root.run(options), expected_report(look_linux, want));
 }
 
 TEST(ReportEndToEnd, HelpPrintsOnlyTheUsageAndRunsNothing)
@@ -189,7 +157,7 @@ TEST(ReportEndToEnd, HelpPrintsOnlyTheUsageAndRunsNothing)
 		SCOPED_TRACE(args[0]);
 		run_options options = default_run(args);
 		options.uptime.reset();
-		expect_run(root.run(options), usage);
+		expect_run(root.run(options), usage_text);
 	}
 	EXPECT_FALSE(root.exists("ran-dpkg"));
 	EXPECT_FALSE(root.exists("ran-id"));
@@ -202,19 +170,21 @@ TEST(ReportEndToEnd, OptionsAfterAnOperandCountWhereTheLibraryPermutes)
 	test_root root;
 	lay_default_root(root, debian_name);
 	const libc_behaviour &libc = libc_under_test();
-	const std::string report = expected_report(logo_of(logo_debian),
-	    debian_accent, default_values(debian_name));
-	const std::string no_logo = expected_report(logo_of(logo_debian),
-	    debian_accent, default_values(debian_name), true);
+	const std::string report = expected_report(look_debian,
+	    default_values(debian_name));
+	const std::string no_logo = expected_report(look_debian,
+	    default_values(debian_name), true);
 	const struct {
 		std::vector<std::string> args;
 		std::string out, err;
 		int status;
 	} cases[] = {
 		{ { "foo", "-l" }, libc.permutes ? no_logo : report, "", 0 },
-		{ { "a", "-h", "-x" }, libc.permutes ? usage : report, "", 0 },
+		{ { "a", "-h", "-x" }, libc.permutes ? usage_text : report, "",
+		    0 },
 		// The second "-" of "-l-" is an option letter to glibc alone.
-		{ { "-l-" }, libc.dash_after_option_is_bad ? usage : no_logo,
+		{ { "-l-" },
+		    libc.dash_after_option_is_bad ? usage_text : no_logo,
 		    libc.dash_after_option_is_bad ? libc.invalid_option('-')
 						  : "",
 		    libc.dash_after_option_is_bad ? 1 : 0 },
@@ -244,7 +214,7 @@ TEST(ReportEndToEnd, BadOptionsPrintTheUsageAndFail)
 		SCOPED_TRACE(c.complaint);
 		run_options options = default_run(c.args);
 		options.uptime.reset();
-		expect_run(root.run(options), usage, c.complaint, 1);
+		expect_run(root.run(options), usage_text, c.complaint, 1);
 	}
 }
 

@@ -48,7 +48,7 @@ struct logo_shape {
 
 template <size_t count>
 std::vector<std::string>
-lines_of(const char *const (&logo)[count])
+entries_of(const char *const (&logo)[count])
 {
 	return std::vector<std::string>(logo, logo + count);
 }
@@ -58,31 +58,31 @@ logo_shapes()
 {
 	// clang-format off
 	static const std::vector<logo_shape> shapes = {
-		{ "logo_debian", lines_of(logo_debian), 8, 13, "bddddddb", 4, false,
+		{ "logo_debian", entries_of(logo_debian), 8, 13, "bddddddb", 4, false,
 		    { { 1, 6, 1, red } } },
-		{ "logo_void", lines_of(logo_void), 8, 16, "bddddddb", 3, false,
+		{ "logo_void", entries_of(logo_void), 8, 16, "bddddddb", 3, false,
 		    { { 1, 6, 1, green },
 		      { 1, 1, 4, cyan }, { 2, 2, 5, cyan }, { 3, 3, 6, cyan },
 		      { 4, 4, 7, cyan }, { 5, 5, 9, cyan }, { 6, 6, 10, cyan } } },
-		{ "logo_alpine", lines_of(logo_alpine), 8, 15, "bddddddb", 2, false,
+		{ "logo_alpine", entries_of(logo_alpine), 8, 15, "bddddddb", 2, false,
 		    { { 1, 6, 1, blue } } },
-		{ "logo_arch", lines_of(logo_arch), 9, 17, "bdddddddb", 3, false,
+		{ "logo_arch", entries_of(logo_arch), 9, 17, "bdddddddb", 3, false,
 		    { { 1, 4, 1, bold_blue }, { 5, 7, 1, bold_white } } },
-		{ "logo_android", lines_of(logo_android), 8, 22, "bddddddb", 3, false,
+		{ "logo_android", entries_of(logo_android), 8, 22, "bddddddb", 3, false,
 		    { { 1, 6, 1, green } } },
-		{ "logo_openbsd", lines_of(logo_openbsd), 9, 17, "bdddddddb", 2, false,
+		{ "logo_openbsd", entries_of(logo_openbsd), 9, 17, "bdddddddb", 2, false,
 		    { { 1, 7, 1, bold_yellow },
 		      { 4, 4, 11, colour_reset }, { 4, 4, 14, bold_yellow } } },
-		{ "logo_manana", lines_of(logo_manana), 16, 32, "dddddddddddddddd", 3, true,
+		{ "logo_manana", entries_of(logo_manana), 16, 32, "dddddddddddddddd", 3, true,
 		    { { 1, 16, 1, bold_green }, { 1, 16, 33, colour_reset },
 		      { 3, 6, 16, bold_red },
 		      { 3, 3, 22, bold_green }, { 4, 4, 22, bold_green },
 		      { 5, 5, 21, bold_green }, { 6, 6, 19, bold_green } } },
-		{ "logo_ubuntu", lines_of(logo_ubuntu), 8, 15, "bddddddb", 4, false,
+		{ "logo_ubuntu", entries_of(logo_ubuntu), 8, 15, "bddddddb", 4, false,
 		    { { 1, 6, 1, bold_yellow } } },
-		{ "logo_mint", lines_of(logo_mint), 9, 20, "bdddddddb", 3, false,
+		{ "logo_mint", entries_of(logo_mint), 9, 20, "bdddddddb", 3, false,
 		    { { 1, 7, 1, bold_green } } },
-		{ "logo_linux", lines_of(logo_linux), 8, 14, "dddddddb", 4, false,
+		{ "logo_linux", entries_of(logo_linux), 8, 14, "dddddddb", 4, false,
 		    { { 1, 5, 1, bold_cyan }, { 7, 7, 1, bold_cyan },
 		      { 6, 6, 1, yellow }, { 6, 6, 2, bold_cyan },
 		      { 2, 2, 5, colour_reset }, { 2, 2, 7, bold_cyan },
@@ -97,7 +97,7 @@ logo_shapes()
 
 // Escape bytes written as the source writes them, so a message shows them.
 std::string
-shown(const std::string &bytes)
+escaped(const std::string &bytes)
 {
 	std::string out;
 
@@ -230,7 +230,7 @@ TEST(Logos, EveryLogoKeepsItsShape)
 				    << where(shape, entry)
 				    << " should be blank "
 				       "(spaces only, no escape) but holds "
-				    << shown(raw);
+				    << escaped(raw);
 				continue;
 			}
 			EXPECT_FALSE(
@@ -268,7 +268,7 @@ TEST(Logos, OnlyPrintableAsciiShowsBetweenColourSequences)
 			for (const std::string &fault : parsed.faults)
 				ADD_FAILURE()
 				    << where(shape, entry) << " holds " << fault
-				    << ": " << shown(shape.lines[entry]);
+				    << ": " << escaped(shape.lines[entry]);
 			for (size_t i = 0; i < parsed.text.size(); i++) {
 				const unsigned char c =
 				    static_cast<unsigned char>(parsed.text[i]);
@@ -292,13 +292,13 @@ TEST(Logos, ColoursChangeExactlyWhereEachLogoSaysSo)
 			    << where(shape, entry)
 			    << " does not begin with its "
 			       "own colour sequence: "
-			    << shown(raw);
+			    << escaped(raw);
 			EXPECT_EQ(ends_with(raw, colour_reset),
 			    shape.ends_with_reset)
 			    << where(shape, entry)
 			    << (shape.ends_with_reset ? " does not end"
 						      : " ends")
-			    << " with a reset: " << shown(raw);
+			    << " with a reset: " << escaped(raw);
 		}
 
 		const std::set<colour_switch> expected = expected_switches(
@@ -311,13 +311,13 @@ TEST(Logos, ColoursChangeExactlyWhereEachLogoSaysSo)
 			if (!actual.count({ line, column, bytes }))
 				ADD_FAILURE()
 				    << shape.name << " drawing line " << line
-				    << " lacks " << shown(bytes)
+				    << " lacks " << escaped(bytes)
 				    << " before column " << column;
 		for (const auto &[line, column, bytes] : actual)
 			if (!expected.count({ line, column, bytes }))
 				ADD_FAILURE()
 				    << shape.name << " drawing line " << line
-				    << " has " << shown(bytes)
+				    << " has " << escaped(bytes)
 				    << " before column " << column
 				    << (allowed.count(bytes)
 					       ? " where no colour changes"
@@ -372,7 +372,7 @@ TEST(Logos, WidthCheckCountsOnlyColumnsOutsideColourSequences)
 		    2 }, // an "m" outside a sequence counts
 	};
 	for (const auto &c : cases) {
-		SCOPED_TRACE(shown(c.line));
+		SCOPED_TRACE(escaped(c.line));
 		EXPECT_EQ(visible_columns(c.line), c.columns);
 	}
 

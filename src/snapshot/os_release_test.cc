@@ -8,12 +8,8 @@
 
 namespace {
 
-struct read_outcome {
-	int result;
-	std::string name;
-};
-
-read_outcome
+// The name read, or "" when the reader failed.
+outcome
 read_from(const std::string &text)
 {
 	char buffer[129];
@@ -51,9 +47,9 @@ TEST(OsRelease, FindsTheQuotedPrettyName)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.shows);
-		read_outcome got = read_from(c.text);
+		outcome got = read_from(c.text);
 		EXPECT_EQ(got.result, 0);
-		EXPECT_EQ(got.name, c.name);
+		EXPECT_EQ(got.out, c.name);
 	}
 }
 
@@ -79,20 +75,20 @@ TEST(OsRelease, LongLinesArriveInPiecesOf128Bytes)
 {
 	// 115 characters of the value fit beside the 13-character prefix.
 	std::string value(187, 'a');
-	read_outcome got = read_from(prefix + value + "\"\n");
+	outcome got = read_from(prefix + value + "\"\n");
 	EXPECT_EQ(got.result, 0);
-	EXPECT_EQ(got.name, std::string(115, 'a'));
+	EXPECT_EQ(got.out, std::string(115, 'a'));
 
 	// A quote that happens to be the 128th character is removed.
 	got = read_from(prefix + std::string(114, 'b') + "\"" +
 	    std::string(50, 'c') + "\"\n");
-	EXPECT_EQ(got.name, std::string(114, 'b'));
+	EXPECT_EQ(got.out, std::string(114, 'b'));
 
 	// The tail of a long line is tested as a line of its own.
 	got = read_from(
 	    "NAME=\"" + std::string(122, 'x') + prefix + "Tail\"\n");
 	EXPECT_EQ(got.result, 0);
-	EXPECT_EQ(got.name, "Tail");
+	EXPECT_EQ(got.out, "Tail");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
-// Maps a distribution name to its logo, accent colour and package command.
+// Maps a distribution name to its logo, accent colour and package command,
+// and applies the name given with "-d".
 #include "snapshot/system_info.h"
 
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -76,4 +78,17 @@ void
 apply_distro_profile(system_info &info, bool set_command)
 {
 	apply_distro_profile_in(info, set_command, android_dir);
+}
+
+void
+override_distro_in(system_info &info, const char *name, const char *android)
+{
+	snprintf(info.distro_name, sizeof info.distro_name, "%s", name);
+	apply_distro_profile_in(info, false, android);
+}
+
+void
+override_distro(system_info &info, const char *name)
+{
+	override_distro_in(info, name, android_dir);
 }

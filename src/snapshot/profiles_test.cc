@@ -153,4 +153,30 @@ TEST(Profiles, OverrideKeepsTheCollectedCommand)
 	expect_profile(info, { logo_debian, 8, "\033[0;31m", earlier_command });
 }
 
+TEST(Profiles, OverrideShowsTheNameCutToFitWithItsProfile)
+{
+	temp_dir dir;
+	std::string missing = dir.path() + "/system";
+	const std::string long_name = std::string(130, 'x') + "Debian";
+	const struct {
+		std::string name;
+		std::string shown;
+		expected_profile want;
+	} cases[] = {
+		{ "Arch", "Arch",
+		    { logo_arch, 9, "\033[0;34m", earlier_command } },
+		// The profile follows the name as shown: "Debian" was cut off.
+		{ long_name, std::string(128, 'x'),
+		    { logo_linux, 8, "\033[1;36m", earlier_command } },
+		{ "", "", { logo_linux, 8, "\033[1;36m", earlier_command } },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.shown);
+		system_info info = named("Debian GNU/Linux 12 (bookworm)");
+		override_distro_in(info, c.name.c_str(), missing.c_str());
+		EXPECT_EQ(info.distro_name, c.shown);
+		expect_profile(info, c.want);
+	}
+}
+
 } // namespace

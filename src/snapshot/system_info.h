@@ -29,6 +29,11 @@ int read_pretty_name(FILE *file, char *buffer, size_t size);
 void apply_distro_profile(system_info &info, bool set_command);
 void apply_distro_profile_in(system_info &info, bool set_command,
     const char *android_dir);
+// What "-d" does: name replaces the collected name, cut to fit, and picks
+// logo and accent; the collected package command stays.
+void override_distro(system_info &info, const char *name);
+void override_distro_in(system_info &info, const char *name,
+    const char *android_dir);
 void set_distro_profile(system_info &info, size_t logo_size,
     const char *command, const char *const *logo, const char *colour,
     bool set_command);

@@ -20,6 +20,12 @@ dpkg_listing(int packages)
 }
 
 std::string
+printing(const std::string &text)
+{
+	return "cat <<'EOF'\n" + text + "EOF\n";
+}
+
+std::string
 shown(const std::string &value)
 {
 	return value_colour + value;
@@ -80,7 +86,7 @@ lay_default_root(const test_root &root, const std::string &os)
 	    "Cached:          1900000 kB\n"
 	    "SwapCached:            0 kB\n");
 	root.write("sys/devices/virtual/dmi/id/product_name", "Test Board 3\n");
-	root.fake_tool("dpkg", "cat <<'EOF'\n" + dpkg_listing(3) + "EOF\n");
+	root.fake_tool("dpkg", printing(dpkg_listing(3)));
 }
 
 run_options
@@ -93,8 +99,7 @@ default_run(const std::vector<std::string> &args)
 }
 
 std::string
-expected_report(const logo_data &logo, const char *accent,
-    const report_values &values, bool no_logo)
+expected_report(const look &profile, const report_values &values, bool no_logo)
 {
 	const std::string *row_values[] = {
 		&values.os,
@@ -116,14 +121,14 @@ expected_report(const logo_data &logo, const char *accent,
 	size_t index = 0;
 	for (const std::string *value : row_values) {
 		if (!no_logo)
-			report +=
-			    logo.lines[index < logo.count ? index
-							  : logo.count - 1];
-		report += accent + std::string(info_rows[index].label) +
+			report += profile.lines[index < profile.count
+				? index
+				: profile.count - 1];
+		report += profile.accent + std::string(info_rows[index].label) +
 		    *value + reset + "\n";
 		++index;
 	}
-	for (; !no_logo && index + 1 < logo.count; ++index)
-		report += logo.lines[index] + std::string("\n");
+	for (; !no_logo && index + 1 < profile.count; ++index)
+		report += profile.lines[index] + std::string("\n");
 	return report + reset;
 }

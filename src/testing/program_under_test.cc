@@ -5,29 +5,18 @@
 #include <elf.h>
 #include <string.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "testing/test_root.h"
+#include "testing/test_support.h"
 
 namespace {
-
-std::string
-file_bytes(const std::string &path)
-{
-	std::ifstream file(path, std::ios::binary);
-	std::ostringstream bytes;
-	if (!(bytes << file.rdbuf()))
-		throw std::runtime_error("cannot read " + path);
-	return bytes.str();
-}
 
 // The header, checked as far as the reads below need.
 std::string
 elf_bytes(const std::string &path)
 {
-	std::string bytes = file_bytes(path);
+	std::string bytes = read_file(path);
 	if (bytes.size() < sizeof(Elf32_Ehdr) ||
 	    memcmp(bytes.data(), ELFMAG, SELFMAG) != 0)
 		throw std::runtime_error(path + " is no ELF file");

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <stdexcept>
+
+#include "testing/test_support.h"
 
 namespace {
 
@@ -85,13 +87,15 @@ reason_of(const std::string &message)
 	return text.substr(first, last - first + 1);
 }
 
+// A report that cannot be read says nothing skipped.
 std::string
-read_file(const std::filesystem::path &path)
+report_text(const std::filesystem::path &path)
 {
-	std::ifstream file(path, std::ios::binary);
-	std::ostringstream bytes;
-	bytes << file.rdbuf();
-	return bytes.str();
+	try {
+		return read_file(path.string());
+	} catch (const std::runtime_error &) {
+		return "";
+	}
 }
 
 } // namespace
@@ -142,7 +146,7 @@ skip_note(const std::string &folder)
 	// Reasons in the order they first come, each with its tests.
 	std::vector<std::pair<std::string, std::vector<std::string>>> groups;
 	for (const auto &report : reports)
-		for (auto &test : skipped_tests(read_file(report))) {
+		for (auto &test : skipped_tests(report_text(report))) {
 			auto group = std::find_if(groups.begin(), groups.end(),
 			    [&](const auto &g) {
 				    return g.first == test.reason;

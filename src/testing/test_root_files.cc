@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "testing/test_root_internal.h"
+#include "testing/test_support.h"
 
 using namespace test_root_detail;
 
@@ -102,23 +103,6 @@ split(const std::string &text, const char *separators)
 		at = end;
 	}
 	return words;
-}
-
-std::string
-read_fd(int fd)
-{
-	std::string bytes;
-	char chunk[65536];
-	ssize_t n;
-
-	while ((n = ::read(fd, chunk, sizeof chunk)) != 0) {
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n < 0)
-			fail_errno("cannot read");
-		bytes.append(chunk, static_cast<size_t>(n));
-	}
-	return bytes;
 }
 
 } // namespace test_root_detail
@@ -228,7 +212,7 @@ test_root::read(const std::string &path) const
 
 	if (file.get() < 0)
 		fail_errno("cannot read " + path);
-	return read_fd(file.get());
+	return read_all(file.get());
 }
 
 std::string

@@ -220,7 +220,7 @@ test_root::test_root(layout start)
 		if (binary.get() < 0)
 			fail_errno(
 			    "cannot read the program under test " + program);
-		write(root_binary, read_fd(binary.get()), 0755);
+		write(root_binary, read_all(binary.get()), 0755);
 		if (start == accounts)
 			lay_default_accounts();
 	} catch (...) {

@@ -55,8 +55,6 @@ private:
 
 // Words of text between any of separators, empty ones dropped.
 std::vector<std::string> split(const std::string &text, const char *separators);
-// Every byte up to the end; throws when a read fails.
-std::string read_fd(int fd);
 
 // test_root_folder.cc: the folder of a root and what every root holds.
 

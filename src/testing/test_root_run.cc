@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "testing/test_root_internal.h"
+#include "testing/test_support.h"
 
 using namespace test_root_detail;
 
@@ -20,35 +21,30 @@ namespace {
 constexpr size_t host_name_max = 64;
 
 // Runs inside the new namespaces with the host's root still visible, as
-// sh -c script glimra-root ROOT MOUNT CHROOT NAMER HOST USER CWD STDIN
-// STDOUT SETPRIV EUID NBINDS BIND... STASH WRAPPED ENV... COMMAND...: with
-// EUID set, setpriv starts env with USER's uid as the real id and EUID as
-// the effective one (chroot sets both alike). Everything arrives
-// as a positional parameter, never pasted into this text, so any byte
-// survives. With WRAPPED "yes", /proc becomes a copy of the laid one plus
-// the link self into the host's /proc, all on a tmpfs at STASH.
+// sh -c script glimra-root ENV... COMMAND..., its settings in environment
+// variables named SETUP_* (see setup_settings), never pasted into this text,
+// so any byte survives; set -u turns a setting missing from that list into
+// a failed set-up. With SETUP_EUID set, setpriv starts env with the uid of
+// SETUP_IDS as the real id and SETUP_EUID as the effective one (chroot sets
+// both alike). With SETUP_WRAPPED_PROC "yes", /proc becomes a copy of the
+// laid one plus the link self into the host's /proc, all on a tmpfs at
+// SETUP_PROC_STASH. env -i keeps the settings from the program.
 // Set-up trouble goes to fd 3, which carries "ready" once the root stands;
 // the harness reads a missing marker as a broken set-up, not a result.
 constexpr char setup_script[] = R"(
-root=$1 mount=$2 chroot=$3 namer=$4 host=$5 user=$6 cwd=$7 stdin=$8 stdout=$9
-shift 9
-setpriv=$1 euid=$2
-shift 2
+set -u
+root=$SETUP_ROOT mount=$SETUP_MOUNT chroot=$SETUP_CHROOT
 fail() {
 	printf 'test root: %s\n' "$1" >&3
 	exit 125
 }
-binds=$1
-shift
-while [ "$binds" -gt 0 ]; do
-	"$mount" --rbind -o ro -- "/$1" "$root/$1" 2>&3 ||
-		fail "cannot bind /$1 read-only"
-	binds=$((binds - 1))
-	shift
+# The folder names are single words from a fixed list.
+for bind in $SETUP_BINDS; do
+	"$mount" --rbind -o ro -- "/$bind" "$root/$bind" 2>&3 ||
+		fail "cannot bind /$bind read-only"
 done
-stash=$1 wrapped=$2
-shift 2
-if [ "$wrapped" = yes ]; then
+if [ "$SETUP_WRAPPED_PROC" = yes ]; then
+	stash=$SETUP_PROC_STASH
 	"$mount" -t tmpfs -o mode=0755 glimra-proc "$stash" 2>&3 ||
 		fail "cannot mount a tmpfs for /proc"
 	cp -a -- "$root/proc/." "$stash/" 2>&3 ||
@@ -68,27 +64,29 @@ if [ "$wrapped" = yes ]; then
 fi
 "$mount" --bind -- /dev/null "$root/dev/null" 2>&3 ||
 	fail "cannot bind /dev/null"
-if [ "$namer" = proc ]; then
-	printf '%s\n' "$host" 2>&3 >/proc/sys/kernel/hostname ||
+if [ "$SETUP_NAMER" = proc ]; then
+	printf '%s\n' "$SETUP_HOST_NAME" 2>&3 >/proc/sys/kernel/hostname ||
 		fail "cannot set the host name"
 else
-	"$namer" -- "$host" 2>&3 || fail "cannot set the host name"
+	"$SETUP_NAMER" -- "$SETUP_HOST_NAME" 2>&3 ||
+		fail "cannot set the host name"
 fi
 echo ready >&3
 exec 3>&-
-if [ "$stdin" = closed ]; then
+if [ "$SETUP_STDIN" = closed ]; then
 	exec 0<&-
 fi
-if [ "$stdout" = closed ]; then
+if [ "$SETUP_STDOUT" = closed ]; then
 	exec 1>&-
 fi
-if [ -n "$euid" ]; then
-	exec "$chroot" -- "$root" "$setpriv" --ruid="${user%:*}" \
-		--euid="$euid" --regid="${user#*:}" --clear-groups -- \
+ids=$SETUP_IDS cwd=$SETUP_CWD
+if [ -n "$SETUP_EUID" ]; then
+	exec "$chroot" -- "$root" "$SETUP_SETPRIV" --ruid="${ids%:*}" \
+		--euid="$SETUP_EUID" --regid="${ids#*:}" --clear-groups -- \
 		/usr/bin/env -i -C "$cwd" -- "$@"
 fi
-if [ -n "$user" ]; then
-	exec "$chroot" --userspec="$user" --groups= -- "$root" \
+if [ -n "$ids" ]; then
+	exec "$chroot" --userspec="$ids" --groups= -- "$root" \
 		/usr/bin/env -i -C "$cwd" -- "$@"
 fi
 exec "$chroot" -- "$root" /usr/bin/env -i -C "$cwd" -- "$@"
@@ -144,9 +142,62 @@ check_options(const run_options &options)
 		bad("stderr_to_stdout needs a pipe, file or terminal");
 }
 
+// The boot-time offset of the run's time namespace; none without one.
+std::optional<int64_t>
+boottime_offset(const run_options &options)
+{
+	if (options.uptime)
+		return *options.uptime - host_boottime_seconds();
+	return options.boottime_offset;
+}
+
+// The set-up script's environment: what it needs to run its tools, then
+// every setting it reads, by name.
 std::vector<std::string>
-unshare_argv(const harness &h, const std::string &folder,
-    const std::string &root, const run_options &options,
+setup_settings(const harness &h, const std::string &folder,
+    const std::string &root, const run_options &options)
+{
+	std::string binds;
+	for (const auto &bind : host_binds())
+		binds += (binds.empty() ? "" : " ") + bind;
+	std::string stash = folder + "/proc";
+	bool wrapped = wrapped_proc(root, options);
+	if (wrapped)
+		make_dir(stash, 0700);
+	const std::pair<const char *, std::string> settings[] = {
+		{ "SETUP_ROOT", root },
+		{ "SETUP_MOUNT", h.mount },
+		{ "SETUP_CHROOT", h.chroot },
+		{ "SETUP_SETPRIV", h.setpriv },
+		// Real root writes the host name to /proc itself.
+		{ "SETUP_NAMER", h.privileged ? "proc" : h.hostname },
+		{ "SETUP_HOST_NAME", options.host_name },
+		// "uid:gid", or "" to stay the mapped root.
+		{ "SETUP_IDS",
+		    h.privileged ? std::to_string(options.uid) + ":" +
+			    std::to_string(options.gid)
+				 : "" },
+		{ "SETUP_EUID",
+		    options.euid ? std::to_string(*options.euid) : "" },
+		{ "SETUP_CWD", options.cwd },
+		{ "SETUP_STDIN",
+		    options.in == stdin_from::closed ? "closed" : "open" },
+		{ "SETUP_STDOUT",
+		    options.out == stdout_to::closed ? "closed" : "open" },
+		{ "SETUP_BINDS", binds },
+		{ "SETUP_PROC_STASH", stash },
+		{ "SETUP_WRAPPED_PROC", wrapped ? "yes" : "no" },
+	};
+	std::vector<std::string> env = { "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
+		"LC_ALL=C" };
+	for (const auto &[name, value] : settings)
+		env.push_back(name + ("=" + value));
+	return env;
+}
+
+// unshare, then the set-up script, then the run's environment and command.
+std::vector<std::string>
+unshare_argv(const harness &h, const run_options &options,
     std::optional<int64_t> offset)
 {
 	std::vector<std::string> args = { h.unshare };
@@ -165,26 +216,7 @@ unshare_argv(const harness &h, const std::string &folder,
 		args.push_back("--kill-child");
 	}
 	args.insert(args.end(),
-	    { "--", h.sh, "-c", setup_script, "glimra-root", root, h.mount,
-		h.chroot, h.privileged ? "proc" : h.hostname, options.host_name,
-		h.privileged ? std::to_string(options.uid) + ":" +
-			std::to_string(options.gid)
-			     : "",
-		options.cwd,
-		options.in == stdin_from::closed ? "closed" : "open",
-		options.out == stdout_to::closed ? "closed" : "open", h.setpriv,
-		options.euid ? std::to_string(*options.euid) : "" });
-	std::vector<std::string> binds = host_binds();
-	args.push_back(std::to_string(binds.size()));
-	args.insert(args.end(), binds.begin(), binds.end());
-	std::string stash = folder + "/proc";
-	args.push_back(stash);
-	if (wrapped_proc(root, options)) {
-		make_dir(stash, 0700);
-		args.push_back("yes");
-	} else {
-		args.push_back("no");
-	}
+	    { "--", h.sh, "-c", setup_script, "glimra-root" });
 	args.insert(args.end(), options.env.begin(), options.env.end());
 	std::vector<std::string> wrapper = wrapper_words(options);
 	args.insert(args.end(), wrapper.begin(), wrapper.end());
@@ -236,6 +268,103 @@ describe_status(int status)
 	return "status " + std::to_string(status);
 }
 
+// The run's ends of its pipes (or terminal, or file) and ours. out_read
+// stays -1 when standard output goes to a file or nowhere.
+struct run_streams {
+	fd_guard in, out_read, out_write, err_read, err_write, ctl_read,
+	    ctl_write;
+};
+
+void
+open_pipe(fd_guard &read_end, fd_guard &write_end)
+{
+	int ends[2];
+	if (pipe2(ends, O_CLOEXEC) != 0)
+		fail_errno("pipe");
+	read_end.reset(lift(ends[0], "pipe"));
+	write_end.reset(lift(ends[1], "pipe"));
+}
+
+void
+open_streams(const run_options &options, const std::string &out_file,
+    run_streams &streams)
+{
+	streams.in.reset(
+	    lift(open("/dev/null", O_RDONLY | O_CLOEXEC), "/dev/null"));
+	if (options.out == stdout_to::pipe)
+		open_pipe(streams.out_read, streams.out_write);
+	else if (options.out == stdout_to::terminal)
+		open_terminal(streams.out_read, streams.out_write);
+	else
+		streams.out_write.reset(
+		    lift(open_stdout(options, out_file), "stdout"));
+	open_pipe(streams.err_read, streams.err_write);
+	open_pipe(streams.ctl_read, streams.ctl_write);
+}
+
+// Forks and execs unshare on the run's streams, then closes the child's
+// ends here.
+pid_t
+start(std::vector<std::string> &args, std::vector<std::string> &env,
+    const run_options &options, run_streams &streams)
+{
+	std::vector<char *> argv = pointers(args), envp = pointers(env);
+	int child_fds[4] = { streams.in.get(), streams.out_write.get(),
+		options.stderr_to_stdout ? streams.out_write.get()
+					 : streams.err_write.get(),
+		streams.ctl_write.get() };
+	pid_t pid = fork();
+	if (pid < 0)
+		fail_errno("fork");
+	if (pid == 0)
+		exec_child(child_fds, argv.data(), envp.data());
+	streams.in.reset();
+	// The terminal's master reads to its end only once no slave
+	// descriptor is left open here.
+	streams.out_write.reset();
+	streams.err_write.reset();
+	streams.ctl_write.reset();
+	return pid;
+}
+
+// Reads the run's pipes to their ends, then reaps unshare; once it is
+// reaped its namespaces, mounts and all, are gone. Returns its status.
+int
+wait_for(pid_t pid, const run_streams &streams, run_result &result,
+    std::string &ctl)
+{
+	std::vector<std::pair<int, std::string *>> pipes = {
+		{ streams.err_read.get(), &result.err },
+		{ streams.ctl_read.get(), &ctl },
+	};
+	if (streams.out_read.get() >= 0)
+		pipes.push_back({ streams.out_read.get(), &result.out });
+	try {
+		drain(pipes);
+	} catch (...) {
+		kill(pid, SIGKILL);
+		waitpid(pid, nullptr, 0);
+		throw;
+	}
+	int status;
+	while (waitpid(pid, &status, 0) < 0)
+		if (errno != EINTR)
+			fail_errno("waitpid");
+	return status;
+}
+
+// What reached standard output as a file; the file goes.
+std::string
+read_back(const std::string &out_file)
+{
+	fd_guard file(open(out_file.c_str(), O_RDONLY | O_CLOEXEC));
+	if (file.get() < 0)
+		fail_errno("cannot read back stdout");
+	std::string bytes = read_all(file.get());
+	unlink(out_file.c_str());
+	return bytes;
+}
+
 } // namespace
 
 namespace test_root_detail {
@@ -255,81 +384,19 @@ launch(const harness &h, const std::string &folder, const std::string &root,
     const run_options &options)
 {
 	check_options(options);
-	std::optional<int64_t> offset = options.boottime_offset;
-	if (options.uptime)
-		offset = *options.uptime - host_boottime_seconds();
-	std::vector<std::string> args = unshare_argv(h, folder, root, options,
-	    offset);
-	std::vector<std::string> env = { "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
-		"LC_ALL=C" };
-	std::vector<char *> argv = pointers(args), envp = pointers(env);
-
-	int out_pipe[2] = { -1, -1 }, err_pipe[2], ctl_pipe[2];
+	std::vector<std::string> env = setup_settings(h, folder, root, options);
+	std::vector<std::string> args = unshare_argv(h, options,
+	    boottime_offset(options));
 	std::string out_file = folder + "/stdout";
-	fd_guard in_fd(
-	    lift(open("/dev/null", O_RDONLY | O_CLOEXEC), "/dev/null"));
-	fd_guard out_read, out_write;
-	if (options.out == stdout_to::pipe) {
-		if (pipe2(out_pipe, O_CLOEXEC) != 0)
-			fail_errno("pipe");
-		out_read.reset(lift(out_pipe[0], "pipe"));
-		out_write.reset(lift(out_pipe[1], "pipe"));
-	} else if (options.out == stdout_to::terminal) {
-		open_terminal(out_read, out_write);
-	} else {
-		out_write.reset(lift(open_stdout(options, out_file), "stdout"));
-	}
-	if (pipe2(err_pipe, O_CLOEXEC) != 0)
-		fail_errno("pipe");
-	fd_guard err_read(lift(err_pipe[0], "pipe"));
-	fd_guard err_write(lift(err_pipe[1], "pipe"));
-	if (pipe2(ctl_pipe, O_CLOEXEC) != 0)
-		fail_errno("pipe");
-	fd_guard ctl_read(lift(ctl_pipe[0], "pipe"));
-	fd_guard ctl_write(lift(ctl_pipe[1], "pipe"));
+	run_streams streams;
+	open_streams(options, out_file, streams);
 
-	int child_fds[4] = { in_fd.get(), out_write.get(),
-		options.stderr_to_stdout ? out_write.get() : err_write.get(),
-		ctl_write.get() };
-	pid_t pid = fork();
-	if (pid < 0)
-		fail_errno("fork");
-	if (pid == 0)
-		exec_child(child_fds, argv.data(), envp.data());
-	in_fd.reset();
-	// The terminal's master reads to its end only once no slave
-	// descriptor is left open here.
-	out_write.reset();
-	err_write.reset();
-	ctl_write.reset();
-
+	pid_t pid = start(args, env, options, streams);
 	run_result result;
 	std::string ctl;
-	std::vector<std::pair<int, std::string *>> streams = {
-		{ err_read.get(), &result.err },
-		{ ctl_read.get(), &ctl },
-	};
-	if (out_read.get() >= 0)
-		streams.push_back({ out_read.get(), &result.out });
-	try {
-		drain(streams);
-	} catch (...) {
-		kill(pid, SIGKILL);
-		waitpid(pid, nullptr, 0);
-		throw;
-	}
-	// Once unshare is reaped its namespaces, mounts and all, are gone.
-	int status;
-	while (waitpid(pid, &status, 0) < 0)
-		if (errno != EINTR)
-			fail_errno("waitpid");
-	if (options.out == stdout_to::file) {
-		fd_guard file(open(out_file.c_str(), O_RDONLY | O_CLOEXEC));
-		if (file.get() < 0)
-			fail_errno("cannot read back stdout");
-		result.out = read_fd(file.get());
-		unlink(out_file.c_str());
-	}
+	int status = wait_for(pid, streams, result, ctl);
+	if (options.out == stdout_to::file)
+		result.out = read_back(out_file);
 	if (!ctl.ends_with(ready_marker))
 		throw std::runtime_error("test root: set-up failed (" +
 		    describe_status(status) + "): " +

@@ -39,22 +39,6 @@ shell(const std::string &script, std::vector<std::string> args = {})
 }
 
 std::string
-file_bytes(const std::string &path)
-{
-	std::string bytes;
-	char chunk[65536];
-	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-	ssize_t n;
-
-	if (fd < 0)
-		return "(missing)";
-	while ((n = read(fd, chunk, sizeof chunk)) > 0)
-		bytes.append(chunk, static_cast<size_t>(n));
-	close(fd);
-	return bytes;
-}
-
-std::string
 folder_of(const test_root &root)
 {
 	return std::filesystem::path(root.host_path("usr"))
@@ -740,7 +724,7 @@ TEST(TestRoot, BuiltProgramIsCopiedIn)
 	test_root root;
 	struct stat st;
 
-	EXPECT_EQ(root.read(root_binary), file_bytes(binary_under_test()));
+	EXPECT_EQ(root.read(root_binary), read_file(binary_under_test()));
 	ASSERT_EQ(stat(root.host_path(root_binary).c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 07777, 0755u);
 }
@@ -780,7 +764,7 @@ TEST(TestRoot, WritesNeverFollowALaidLink)
 	EXPECT_THROW(root.read("secret"), std::runtime_error);
 	EXPECT_THROW(root.write("../beside", "x"), std::invalid_argument);
 	EXPECT_THROW(root.write("etc/./passwd", "x"), std::invalid_argument);
-	EXPECT_EQ(file_bytes(outside.path() + "/secret"), "kept");
+	EXPECT_EQ(read_file(outside.path() + "/secret"), "kept");
 	EXPECT_EQ(std::distance(std::filesystem::directory_iterator(
 				    outside.path()),
 		      std::filesystem::directory_iterator()),
@@ -790,7 +774,7 @@ TEST(TestRoot, WritesNeverFollowALaidLink)
 	// Removing a link leaves what it points at.
 	root.remove("escape");
 	EXPECT_FALSE(root.exists("escape"));
-	EXPECT_EQ(file_bytes(outside.path() + "/secret"), "kept");
+	EXPECT_EQ(read_file(outside.path() + "/secret"), "kept");
 }
 
 TEST(TestRoot, ProbeNamesWhatIsMissing)

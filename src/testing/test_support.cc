@@ -1,4 +1,5 @@
-// Temporary files, standard output capture and guards for the unit tests.
+// Temporary files, whole files read, standard output capture and guards for
+// the tests.
 #include "testing/test_support.h"
 
 #include <errno.h>
@@ -15,17 +16,10 @@
 
 namespace {
 
-std::string
-read_all(int fd)
+[[noreturn]] void
+fail(const std::string &what)
 {
-	std::string bytes;
-	char chunk[4096];
-	ssize_t n;
-
-	lseek(fd, 0, SEEK_SET);
-	while ((n = read(fd, chunk, sizeof chunk)) > 0)
-		bytes.append(chunk, static_cast<size_t>(n));
-	return bytes;
+	throw std::runtime_error(what + ": " + strerror(errno));
 }
 
 // Sends fd (and stream, which writes to it) to a temporary file while fn
@@ -50,6 +44,7 @@ capture(int fd, FILE *stream, const std::function<void()> &fn)
 		throw;
 	}
 	restore();
+	lseek(file, 0, SEEK_SET);
 	std::string bytes = read_all(file);
 	close(file);
 	return bytes;
@@ -77,6 +72,39 @@ temp_file()
 }
 
 std::string
+read_all(int fd)
+{
+	std::string bytes;
+	char chunk[65536];
+	ssize_t n;
+
+	while ((n = read(fd, chunk, sizeof chunk)) != 0) {
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n < 0)
+			fail("cannot read");
+		bytes.append(chunk, static_cast<size_t>(n));
+	}
+	return bytes;
+}
+
+std::string
+read_file(const std::string &path)
+{
+	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		fail("cannot open " + path);
+	try {
+		std::string bytes = read_all(fd);
+		close(fd);
+		return bytes;
+	} catch (...) {
+		close(fd);
+		throw;
+	}
+}
+
+std::string
 capture_stdout(const std::function<void()> &fn)
 {
 	return capture(STDOUT_FILENO, stdout, fn);
@@ -86,6 +114,16 @@ std::string
 capture_stderr(const std::function<void()> &fn)
 {
 	return capture(STDERR_FILENO, stderr, fn);
+}
+
+outcome
+capture_outcome(const std::function<int()> &fn)
+{
+	outcome got{ -1, "" };
+	got.out = capture_stdout([&] {
+		got.result = fn();
+	});
+	return got;
 }
 
 temp_dir::temp_dir()

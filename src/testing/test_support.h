@@ -1,5 +1,6 @@
-// Helpers for the unit tests: temporary files and folders, standard output
-// captured, and guards that put back the working directory and environment.
+// Helpers for the tests: temporary files and folders, whole files read,
+// standard output captured, and guards that put back the working directory
+// and environment.
 #pragma once
 
 #include <stdio.h>
@@ -14,11 +15,25 @@ std::string temp_base();
 // when it cannot be made.
 int temp_file();
 
+// Every byte from fd's offset to its end; throws when a read fails.
+std::string read_all(int fd);
+// Every byte of the file at path; throws when it cannot be read.
+std::string read_file(const std::string &path);
+
 // Runs fn with standard output (fd 1 and stdout) sent to a temporary file
 // and returns every byte it wrote.
 std::string capture_stdout(const std::function<void()> &fn);
 // The same for standard error, where child processes write unseen by us.
 std::string capture_stderr(const std::function<void()> &fn);
+
+// What a call returned, and the bytes it gave: what it wrote to standard
+// output, or what a reader put in its buffer.
+struct outcome {
+	int result;
+	std::string out;
+};
+// Runs fn, which returns the call's result, with standard output captured.
+outcome capture_outcome(const std::function<int()> &fn);
 
 // A temporary folder, removed with all it holds when the guard goes.
 class temp_dir {
