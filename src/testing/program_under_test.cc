@@ -3,6 +3,7 @@
 #include "testing/program_under_test.h"
 
 #include <elf.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <stdexcept>
@@ -23,14 +24,17 @@ elf_bytes(const std::string &path)
 	return bytes;
 }
 
+// Offsets are 64-bit in a 64-bit ELF file even where size_t is 32 bits,
+// so they are checked before they are narrowed.
 template <typename T>
 T
-read_at(const std::string &bytes, size_t offset, const std::string &path)
+read_at(const std::string &bytes, uint64_t offset, const std::string &path)
 {
 	T value;
 	if (offset > bytes.size() || bytes.size() - offset < sizeof value)
 		throw std::runtime_error(path + ": ELF data past its end");
-	memcpy(&value, bytes.data() + offset, sizeof value);
+	memcpy(&value, bytes.data() + static_cast<size_t>(offset),
+	    sizeof value);
 	return value;
 }
 
@@ -46,13 +50,14 @@ has_note(const std::string &bytes, const char *name, const std::string &path)
 		    header.e_phoff + i * header.e_phentsize, path);
 		if (segment.p_type != PT_NOTE)
 			continue;
-		size_t at = segment.p_offset, end = at + segment.p_filesz;
+		uint64_t at = segment.p_offset, end = at + segment.p_filesz;
 		while (at + sizeof(Nhdr) <= end) {
 			auto note = read_at<Nhdr>(bytes, at, path);
-			size_t name_at = at + sizeof note;
+			uint64_t name_at = at + sizeof note;
 			if (note.n_namesz == strlen(name) + 1 &&
-			    bytes.compare(name_at, note.n_namesz - 1, name) ==
-				0)
+			    name_at < bytes.size() &&
+			    bytes.compare(static_cast<size_t>(name_at),
+				note.n_namesz - 1, name) == 0)
 				return true;
 			at = name_at + ((note.n_namesz + 3) & ~3u) +
 			    ((note.n_descsz + 3) & ~3u);
