@@ -33,7 +33,17 @@ inline constexpr gid_t tester_gid = 1000;
 
 // terminal: the slave side of a pseudo-terminal in raw mode, so
 // isatty(1) holds and the bytes arrive as written ("\n" stays "\n").
-enum class stdout_to { pipe, file, dev_full, closed, terminal };
+// hung_up_terminal: such a slave whose master is closed before the start,
+// as when the terminal window has gone, so every write to it fails with
+// EIO and nothing arrives.
+enum class stdout_to {
+	pipe,
+	file,
+	dev_full,
+	closed,
+	terminal,
+	hung_up_terminal
+};
 enum class stdin_from { dev_null, closed };
 
 // "PATH=/fake/bin:/usr/bin:/bin" and "SHELL=/bin/sh".
@@ -66,7 +76,7 @@ struct run_options {
 	stdout_to out = stdout_to::pipe;
 	// Standard error then shares standard output's pipe, file or
 	// terminal, as after 2>&1; run_result::err stays empty. Refused with
-	// dev_full and closed.
+	// dev_full, closed and hung_up_terminal.
 	bool stderr_to_stdout = false;
 	stdin_from in = stdin_from::dev_null;
 	// Put before argv inside the root (valgrind, qemu-aarch64...).

@@ -88,6 +88,8 @@ void drain(std::vector<std::pair<int, std::string *>> streams);
 int open_stdout(const run_options &options, const std::string &file);
 // A raw pseudo-terminal: the master to read, the slave for the program.
 void open_terminal(fd_guard &master, fd_guard &slave);
+// The slave of a pseudo-terminal whose master is already closed.
+void hang_up_terminal(fd_guard &slave);
 
 // test_root_wrapper.cc: the wrapper and the /proc it needs.
 

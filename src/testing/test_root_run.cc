@@ -138,8 +138,9 @@ check_options(const run_options &options)
 		bad("negative uptime");
 	if (options.stderr_to_stdout &&
 	    (options.out == stdout_to::dev_full ||
-		options.out == stdout_to::closed))
-		bad("stderr_to_stdout needs a pipe, file or terminal");
+		options.out == stdout_to::closed ||
+		options.out == stdout_to::hung_up_terminal))
+		bad("stderr_to_stdout needs a pipe, file or live terminal");
 }
 
 // The boot-time offset of the run's time namespace; none without one.
@@ -269,7 +270,8 @@ describe_status(int status)
 }
 
 // The run's ends of its pipes (or terminal, or file) and ours. out_read
-// stays -1 when standard output goes to a file or nowhere.
+// stays -1 when standard output goes to a file, a hung-up terminal or
+// nowhere.
 struct run_streams {
 	fd_guard in, out_read, out_write, err_read, err_write, ctl_read,
 	    ctl_write;
@@ -295,6 +297,8 @@ open_streams(const run_options &options, const std::string &out_file,
 		open_pipe(streams.out_read, streams.out_write);
 	else if (options.out == stdout_to::terminal)
 		open_terminal(streams.out_read, streams.out_write);
+	else if (options.out == stdout_to::hung_up_terminal)
+		hang_up_terminal(streams.out_write);
 	else
 		streams.out_write.reset(
 		    lift(open_stdout(options, out_file), "stdout"));

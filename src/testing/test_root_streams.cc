@@ -1,5 +1,6 @@
 // The standard streams of a run: its pipes read all at once, a file,
-// /dev/full or nothing for standard output, and the raw pseudo-terminal.
+// /dev/full or nothing for standard output, and the raw pseudo-terminal,
+// live or hung up.
 #include "testing/test_root.h"
 
 #include <fcntl.h>
@@ -77,6 +78,7 @@ open_stdout(const run_options &options, const std::string &file)
 		return open("/dev/null", O_WRONLY | O_CLOEXEC);
 	case stdout_to::pipe:
 	case stdout_to::terminal:
+	case stdout_to::hung_up_terminal:
 		break;
 	}
 	return -1;
@@ -102,6 +104,18 @@ open_terminal(fd_guard &master, fd_guard &slave)
 	cfmakeraw(&mode);
 	if (tcsetattr(slave.get(), TCSANOW, &mode) != 0)
 		fail_errno("cannot make the pseudo-terminal raw");
+}
+
+// Closing the last master descriptor hangs the slave up: Linux then
+// answers every write on a descriptor already open on it with EIO, as it
+// does for a program left behind by a closed terminal window. The slave
+// is not the tests' controlling terminal, so no SIGHUP goes anywhere.
+void
+hang_up_terminal(fd_guard &slave)
+{
+	fd_guard master;
+	open_terminal(master, slave);
+	master.reset();
 }
 
 } // namespace test_root_detail

@@ -221,6 +221,8 @@ TEST(TestRoot, StdoutGoesWhereTheOptionsSay)
 		{ stdout_to::closed, "none\n", "",
 		    "printf: write error: Bad file descriptor\n" },
 		{ stdout_to::terminal, "character special file\n", "abc", "" },
+		{ stdout_to::hung_up_terminal, "character special file\n", "",
+		    "printf: write error: Input/output error\n" },
 	};
 	test_root root;
 
@@ -584,6 +586,11 @@ TEST(TestRoot, OptionsNoRunCouldHonourAreRefused)
 		{ "stderr on a closed stdout",
 		    [](run_options &o) {
 			    o.out = stdout_to::closed;
+			    o.stderr_to_stdout = true;
+		    } },
+		{ "stderr on a hung-up terminal",
+		    [](run_options &o) {
+			    o.out = stdout_to::hung_up_terminal;
 			    o.stderr_to_stdout = true;
 		    } },
 	};
