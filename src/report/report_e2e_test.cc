@@ -226,6 +226,8 @@ TEST(ReportEndToEnd, UnwritableOutputIsAFailure)
 	const libc_behaviour &libc = libc_under_test();
 	const std::string full = "glimra: No space left on device\n";
 	const std::string closed = libc.closed_stdout_err;
+	const std::string io_error = std::string("glimra: ") + libc.io_error +
+	    "\n";
 	const struct {
 		std::vector<std::string> args;
 		stdout_to out;
@@ -241,6 +243,9 @@ TEST(ReportEndToEnd, UnwritableOutputIsAFailure)
 		{ {}, stdout_to::closed, closed, libc.closed_stdout_status },
 		{ { "-h" }, stdout_to::closed, closed,
 		    libc.closed_stdout_status },
+		// The terminal has gone: the write fails with EIO, in the C
+		// library's words.
+		{ {}, stdout_to::hung_up_terminal, io_error },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.err);

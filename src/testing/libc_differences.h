@@ -28,6 +28,9 @@ struct libc_behaviour {
 	// And with standard input closed, whether the commands it starts find
 	// theirs open (on /dev/null).
 	bool closed_stdin_reopened;
+	// strerror(EIO), the reason given when a write fails with it, as on
+	// a terminal that has gone.
+	const char *io_error;
 	// The memory row for a MemTotal of 600 digits: glibc's scanf holds it
 	// at INTMAX_MAX; bionic's cuts a number at 512 characters, so the scan
 	// stops at the leftover digits and MemFree is never read.
