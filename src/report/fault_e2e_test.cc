@@ -107,7 +107,8 @@ TEST(FaultEndToEnd, FailingUnameEndsTheRunWithTheSystemsMessage)
 	lay_default_root(root, debian_name);
 	GLIMRA_SKIP_WITHOUT_FAULTS(root);
 	for (const auto &c : cases) {
-		SCOPED_TRACE(c.rule + (" " + testing::PrintToString(c.args)));
+		SCOPED_TRACE(testing::Message()
+		    << c.rule << ' ' << testing::PrintToString(c.args));
 		run_options options = default_run(c.args);
 		options.uptime.reset();
 		with_faults(root, options, { c.rule });

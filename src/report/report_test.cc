@@ -29,12 +29,24 @@ starts_with(const std::string &text, const std::string &start)
 	return text.compare(0, start.size(), start) == 0;
 }
 
+// What logo entry number entry shows: "<entry>". Appended in order, as
+// g++ 12 at -O2 takes the insert that "<" + std::string makes for a copy
+// that may overlap (-Wrestrict), though it cannot.
+std::string
+entry_mark(size_t entry)
+{
+	std::string mark = "<";
+	mark += std::to_string(entry);
+	mark += '>';
+	return mark;
+}
+
 // A logo whose entries name themselves, so each cell shows where it came from.
 struct marked_logo {
 	explicit marked_logo(size_t count)
 	{
 		for (size_t i = 0; i < count; ++i)
-			names.push_back("<" + std::to_string(i) + ">");
+			names.push_back(entry_mark(i));
 		for (const std::string &name : names)
 			lines.push_back(name.c_str());
 	}
@@ -58,7 +70,7 @@ TEST(Report, LogoEntriesSitBesideRowsThenTheFillerThenTheTail)
 {
 	const struct {
 		size_t entries;
-		std::vector<int> cells; // logo entry on each printed line
+		std::vector<size_t> cells; // logo entry on each printed line
 	} cases[] = {
 		{ 8, { 0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 7, 7, 7, 7 } },
 		{ 9, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 8, 8, 8, 8 } },
@@ -81,8 +93,7 @@ TEST(Report, LogoEntriesSitBesideRowsThenTheFillerThenTheTail)
 		EXPECT_EQ(lines.back(), ""); // every line ends in a line break
 		for (size_t i = 0; i < c.cells.size(); ++i) {
 			SCOPED_TRACE(i);
-			std::string cell = "<" + std::to_string(c.cells[i]) +
-			    ">";
+			std::string cell = entry_mark(c.cells[i]);
 			if (i < 14) {
 				EXPECT_TRUE(starts_with(lines[i],
 				    cell + "\033[9m" + info_rows[i].label))

@@ -101,9 +101,16 @@ bionic_user_row(uid_t uid)
 	if (const char *name = android_table_name(uid, listed))
 		return shown(name);
 	uid_t app = uid % user_span;
-	if (uid >= app_start && app >= app_start && app < isolated_start)
-		return shown("u" + std::to_string(uid / user_span) + "_a" +
-		    std::to_string(app - app_start));
+	if (uid >= app_start && app >= app_start && app < isolated_start) {
+		// Appended in order: g++ 12 at -O2 takes the insert that
+		// "u" + std::string makes for a copy that may overlap
+		// (-Wrestrict), though it cannot.
+		std::string name = "u";
+		name += std::to_string(uid / user_span);
+		name += "_a";
+		name += std::to_string(app - app_start);
+		return shown(name);
+	}
 	if (!listed)
 		throw std::logic_error("uid " + std::to_string(uid) +
 		    " is not in the test's copy of Android's table");
