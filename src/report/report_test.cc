@@ -30,7 +30,7 @@ starts_with(const std::string &text, const std::string &start)
 }
 
 // What logo entry number entry shows: "<entry>". Appended in order, as
-// g++ 12 at -O2 takes the insert that "<" + std::string makes for a copy
+// g++ 12 at -O3 takes the insert that "<" + std::string makes for a copy
 // that may overlap (-Wrestrict), though it cannot.
 std::string
 entry_mark(size_t entry)

@@ -102,7 +102,7 @@ bionic_user_row(uid_t uid)
 		return shown(name);
 	uid_t app = uid % user_span;
 	if (uid >= app_start && app >= app_start && app < isolated_start) {
-		// Appended in order: g++ 12 at -O2 takes the insert that
+		// Appended in order: g++ 12 at -O3 takes the insert that
 		// "u" + std::string makes for a copy that may overlap
 		// (-Wrestrict), though it cannot.
 		std::string name = "u";
