@@ -287,6 +287,8 @@ TEST(CommandEndToEnd, LinuxProfileRunsNoPackageCommand)
 	run_options options = default_run();
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	test_root root;
+	// A root for a phone's program holds a /system of its own.
+	root.remove("system");
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.os);
 		lay_default_root(root, c.os_release ? c.os_release : "unused");

@@ -60,6 +60,9 @@ struct bad_input {
 	std::optional<std::string> meminfo = {};
 	std::optional<std::string> shell = {}; // the value of SHELL
 	std::vector<std::string> args = {};
+	// Whether the root lacks /system, which one for a phone's program
+	// holds: the kernel's name is then no Android sign.
+	bool no_system = false;
 	// What the report then shows: the name row, logo and accent, whether
 	// the package row has the fake dpkg's count (the collected profile
 	// counts with dpkg) and, when changed, the memory and shell rows.
@@ -108,6 +111,7 @@ bad_inputs()
 		    .counted = true },
 		{ .what = "64 KiB of random bytes: the kernel's name",
 		    .os_release = random,
+		    .no_system = true,
 		    .os = system_name,
 		    .profile = look_linux,
 		    .counted = false },
@@ -238,6 +242,8 @@ TEST(BadInputEndToEnd, EveryInputGivesItsExactReport)
 			root.write("etc/os-release", *c.os_release);
 		if (c.meminfo)
 			root.write("proc/meminfo", *c.meminfo);
+		if (c.no_system)
+			root.remove("system");
 		options = default_run(c.args);
 		if (c.shell)
 			options.env = { std::string("PATH=") + fake_bin +

@@ -18,10 +18,9 @@
 
 namespace {
 
-// A 64-bit ELF header and one note segment holding one note of that name,
-// as bionic's start files lay the "Android" one.
+// A 64-bit ELF header and one segment of that type holding payload.
 std::string
-elf_with_note(uint16_t machine, const std::string &note_name)
+elf_with_segment(uint16_t machine, uint32_t type, const std::string &payload)
 {
 	Elf64_Ehdr header{};
 	memcpy(header.e_ident, ELFMAG, SELFMAG);
@@ -33,21 +32,37 @@ elf_with_note(uint16_t machine, const std::string &note_name)
 	header.e_phoff = sizeof header;
 	header.e_phentsize = sizeof(Elf64_Phdr);
 	header.e_phnum = 1;
+	Elf64_Phdr segment{};
+	segment.p_type = type;
+	segment.p_offset = sizeof header + sizeof segment;
+	segment.p_filesz = payload.size();
+	std::string bytes(reinterpret_cast<const char *>(&header),
+	    sizeof header);
+	bytes.append(reinterpret_cast<const char *>(&segment), sizeof segment);
+	return bytes + payload;
+}
+
+// One note of that name in a note segment, as bionic's start files lay
+// the "Android" one.
+std::string
+elf_with_note(uint16_t machine, const std::string &note_name)
+{
 	std::string name = note_name + '\0';
 	name.resize((name.size() + 3) & ~size_t{ 3 }, '\0');
 	Elf64_Nhdr note{};
 	note.n_namesz = static_cast<Elf64_Word>(note_name.size() + 1);
 	note.n_descsz = 4;
 	note.n_type = 1;
-	Elf64_Phdr segment{};
-	segment.p_type = PT_NOTE;
-	segment.p_offset = sizeof header + sizeof segment;
-	segment.p_filesz = sizeof note + name.size() + 4;
-	std::string bytes(reinterpret_cast<const char *>(&header),
-	    sizeof header);
-	bytes.append(reinterpret_cast<const char *>(&segment), sizeof segment);
-	bytes.append(reinterpret_cast<const char *>(&note), sizeof note);
-	return bytes + name + std::string("\x18\0\0\0", 4);
+	std::string payload(reinterpret_cast<const char *>(&note), sizeof note);
+	return elf_with_segment(machine, PT_NOTE,
+	    payload + name + std::string("\x18\0\0\0", 4));
+}
+
+// A program interpreter, terminated as linkers write it.
+std::string
+elf_with_interpreter(const std::string &path)
+{
+	return elf_with_segment(EM_AARCH64, PT_INTERP, path + '\0');
 }
 
 TEST(ProgramUnderTest, AnAndroidNoteMeansBionic)
@@ -74,6 +89,43 @@ TEST(ProgramUnderTest, AnAndroidNoteMeansBionic)
 		EXPECT_EQ(library_of(path), c.library);
 		EXPECT_EQ(machine_of(path), c.machine);
 	}
+}
+
+TEST(ProgramUnderTest, BionicsLinkerAsInterpreterMeansBionic)
+{
+	const struct {
+		std::string bytes;
+		const char *interpreter;
+		c_library library;
+		const char *what;
+	} cases[] = {
+		{ elf_with_interpreter("/system/bin/linker64"),
+		    "/system/bin/linker64", c_library::bionic,
+		    "a phone's 64-bit program, without the note" },
+		{ elf_with_interpreter("/system/bin/linker"),
+		    "/system/bin/linker", c_library::bionic,
+		    "a phone's 32-bit program" },
+		{ elf_with_interpreter("/lib/ld-linux-aarch64.so.1"),
+		    "/lib/ld-linux-aarch64.so.1", c_library::glibc,
+		    "glibc's loader" },
+		{ elf_with_interpreter("/system/bin/linker64.old"),
+		    "/system/bin/linker64.old", c_library::glibc,
+		    "a path that only starts alike" },
+		{ elf_with_note(EM_AARCH64, "Android"), "", c_library::bionic,
+		    "a static program: no interpreter" },
+	};
+	temp_dir dir;
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::string path = dir.write("program", c.bytes);
+		EXPECT_EQ(interpreter_of(path), c.interpreter);
+		EXPECT_EQ(library_of(path), c.library);
+	}
+	// A segment said to reach past the file's end is refused.
+	std::string cut = elf_with_interpreter("/system/bin/linker64");
+	cut.resize(cut.size() - 4);
+	EXPECT_THROW(interpreter_of(dir.write("program", cut)),
+	    std::runtime_error);
 }
 
 TEST(ProgramUnderTest, TheTestProgramIsGlibcsAndOfThisMachine)

@@ -221,6 +221,8 @@ test_root::test_root(layout start)
 			fail_errno(
 			    "cannot read the program under test " + program);
 		write(root_binary, read_all(binary.get()), 0755);
+		if (phone_program())
+			lay_phone_system(*this);
 		if (start == accounts)
 			lay_default_accounts();
 	} catch (...) {

@@ -98,6 +98,16 @@ std::vector<std::string> wrapper_words(const run_options &options);
 // folder to bind over when it does.
 bool wrapped_proc(const std::string &root, const run_options &options);
 
+// test_root_phone.cc: a phone's /system for a program bionic's linker loads.
+
+// Whether the program under test asks for bionic's linker.
+bool phone_program();
+// The linker, its libraries and configuration where a phone has them.
+void lay_phone_system(const test_root &root);
+// The options a run starts with: for such a program in a root without the
+// linker in /system, the linker first, from a folder of its own.
+run_options phone_run(const test_root &root, run_options options);
+
 // test_root_run.cc: one run in its namespaces.
 
 // Text without its trailing line breaks.

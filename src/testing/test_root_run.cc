@@ -428,7 +428,8 @@ test_root::run(const run_options &options) const
 {
 	if (std::string why = run_unavailable(options); !why.empty())
 		throw std::runtime_error("test root: " + why);
-	return launch(cached_harness(), folder_, root_, options);
+	return launch(cached_harness(), folder_, root_,
+	    phone_run(*this, options));
 }
 
 int64_t
