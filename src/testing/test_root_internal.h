@@ -98,6 +98,13 @@ std::vector<std::string> wrapper_words(const run_options &options);
 // folder to bind over when it does.
 bool wrapped_proc(const std::string &root, const run_options &options);
 
+// test_root_namespace.cc: the mount namespace of a run as real root.
+
+// In a forked child, async-signal-safe: moves it into a new mount
+// namespace whose mounts are all private, at the root and working folder
+// it had. 0 on success; 1 after writing why to report_fd.
+int enter_private_mount_namespace(int report_fd);
+
 // test_root_phone.cc: a phone's /system for a program bionic's linker loads.
 
 // Whether the program under test asks for bionic's linker.
