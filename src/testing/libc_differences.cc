@@ -122,6 +122,14 @@ bionic_user_row(uid_t uid)
 	if (uid >= app_start && app >= app_start && app < isolated_start)
 		return shown("u" + std::to_string(uid / user_span) + "_a" +
 		    std::to_string(app - app_start));
+	// Another user's system id takes the table's name (u1_system), but
+	// for root's, which it leaves unnamed.
+	if (uid >= user_span && app < app_start) {
+		const char *name = android_table_name(app, listed);
+		if (name && app != 0)
+			return shown(
+			    "u" + std::to_string(uid / user_span) + "_" + name);
+	}
 	if (!listed)
 		throw std::logic_error("uid " + std::to_string(uid) +
 		    " is not in the test's copy of Android's table");

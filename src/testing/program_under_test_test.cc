@@ -171,6 +171,10 @@ TEST(LibcDifferences, BionicNamesIdsByAndroidsTableAndAppRule)
 		{ 10050, shown("u0_a50"), shown("u0_a50"), shown_none() },
 		// a second user's app
 		{ 110050, shown("u1_a50"), shown("u1_a50"), shown_none() },
+		// a second user's root, named from Android 7.0's table only
+		{ 100000, shown_none(), shown("u1_root"), shown_none() },
+		{ 101000, shown("u1_system"), shown("u1_system"),
+		    shown_none() },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.uid);
@@ -178,14 +182,14 @@ TEST(LibcDifferences, BionicNamesIdsByAndroidsTableAndAppRule)
 		EXPECT_EQ(bionic_7_0.user_row(c.uid), c.bionic_7_0_name);
 		EXPECT_EQ(glibc.user_row(c.uid), c.glibc_name);
 	}
-	// Android 7.0 names a second user's root, and 65534, which its table
-	// lacks, as an app; its isolated apps began at 99000, not 90000.
-	EXPECT_EQ(bionic_7_0.user_row(100000), shown("u1_root"));
+	// Android 7.0 names 65534, which its table lacks, as an app; its
+	// isolated apps began at 99000, not 90000.
 	EXPECT_EQ(bionic_7_0.user_row(65534), shown("u0_a55534"));
 	EXPECT_EQ(bionic_7_0.user_row(90001), shown("u0_a80001"));
 	EXPECT_EQ(bionic_7_0.user_row(99001), shown("u0_i1"));
 	// An id this copy of the table does not know is the test's mistake.
 	EXPECT_THROW(bionic.user_row(1001), std::logic_error);
+	EXPECT_THROW(bionic.user_row(101001), std::logic_error);
 	EXPECT_THROW(bionic_7_0.user_row(1001), std::logic_error);
 	EXPECT_THROW(bionic_7_0.user_row(101001), std::logic_error);
 }
