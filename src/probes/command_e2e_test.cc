@@ -287,7 +287,8 @@ TEST(CommandEndToEnd, LinuxProfileRunsNoPackageCommand)
 	run_options options = default_run();
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	test_root root;
-	// A root for a phone's program holds a /system of its own.
+	// A root for a phone's program holds a /system of its own, and one
+	// for Android 7.0's bionic the shell its popen starts.
 	root.remove("system");
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.os);
@@ -298,6 +299,8 @@ TEST(CommandEndToEnd, LinuxProfileRunsNoPackageCommand)
 		    "touch /tmp/dpkg-ran\n" + printing(dpkg_listing(3)));
 		report_values want = default_values(c.os);
 		want.packages = shown_none();
+		want.group = libc_under_test().command_row_without_system(
+		    want.group);
 		expect_runs(root, default_run(c.args),
 		    expected_report(c.profile, want));
 		EXPECT_FALSE(root.exists("tmp/dpkg-ran"));

@@ -217,6 +217,8 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 		// Android's adb shell and an app's id, in no /etc/passwd here.
 		{ 2000, 4242, shown("lonely"), "Android's shell" },
 		{ 10123, 4242, shown("lonely"), "an Android app" },
+		// Named by Android 7.0 (u1_root), not by today's Android.
+		{ 100000, 4242, shown("lonely"), "a second user's root" },
 		// Real and effective ids apart: the effective one is named.
 		{ tester_uid, 0, shown("root"), "effective root", 0 },
 		{ 0, 0, shown("root"), "effective tester", tester_uid },

@@ -61,7 +61,8 @@ struct bad_input {
 	std::optional<std::string> shell = {}; // the value of SHELL
 	std::vector<std::string> args = {};
 	// Whether the root lacks /system, which one for a phone's program
-	// holds: the kernel's name is then no Android sign.
+	// holds, and one for Android 7.0's bionic for its popen's shell: the
+	// kernel's name is then no Android sign.
 	bool no_system = false;
 	// What the report then shows: the name row, logo and accent, whether
 	// the package row has the fake dpkg's count (the collected profile
@@ -257,6 +258,10 @@ TEST(BadInputEndToEnd, EveryInputGivesItsExactReport)
 			want.memory = *c.memory;
 		if (c.shell_shown)
 			want.shell = *c.shell_shown;
+		if (c.no_system)
+			want.group =
+			    libc_under_test().command_row_without_system(
+				want.group);
 		expect_run(root.run(options), expected_report(c.profile, want));
 	}
 }

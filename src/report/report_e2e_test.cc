@@ -98,10 +98,12 @@ TEST(ReportEndToEnd, UnmatchedNameGetsThePenguinAndNoPackageCount)
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	test_root root;
 	lay_default_root(root, "Plan 9 from Bell Labs");
-	// A root for a phone's program holds a /system of its own.
+	// A root for a phone's program holds a /system of its own, and one
+	// for Android 7.0's bionic the shell its popen starts.
 	root.remove("system");
 	report_values want = default_values("Plan 9 from Bell Labs");
 	want.packages = shown_none();
+	want.group = libc_under_test().command_row_without_system(want.group);
 	expect_run(root.run(options), expected_report(look_linux, want));
 
 	// The name alone is not enough for Android.
@@ -128,12 +130,16 @@ TEST(ReportEndToEnd, OverrideChangesLogoAndAccentButNotTheCount)
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	test_root root;
 	lay_default_root(root, "Plan 9");
-	root.remove("system"); // which a root for a phone's program holds
+	// Which a root for a phone's program holds, and one for Android
+	// 7.0's bionic for its popen's shell.
+	root.remove("system");
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
 		options = default_run({ "-d", c.name });
 		report_values want = default_values(c.name);
 		want.packages = shown_none(); // collected for Plan 9
+		want.group = libc_under_test().command_row_without_system(
+		    want.group);
 		expect_run(root.run(options), expected_report(c.profile, want));
 	}
 }

@@ -4,6 +4,7 @@
 
 #include <elf.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <stdexcept>
@@ -140,6 +141,13 @@ machine_of(const std::string &binary)
 	default:
 		return "";
 	}
+}
+
+std::string
+bionic_release_under_test()
+{
+	const char *release = getenv("GLIMRA_TEST_BIONIC_RELEASE");
+	return release ? release : "";
 }
 
 c_library

@@ -155,26 +155,57 @@ TEST(ProgramUnderTest, WhatIsNoElfFileIsRefused)
 TEST(LibcDifferences, BionicNamesIdsByAndroidsTableAndAppRule)
 {
 	const libc_behaviour &bionic = behaviour_of(c_library::bionic);
+	const libc_behaviour &bionic_7_0 = behaviour_of(c_library::bionic,
+	    "7.0");
 	const libc_behaviour &glibc = behaviour_of(c_library::glibc);
 	const struct {
 		uid_t uid;
-		std::string bionic_name, glibc_name;
+		std::string bionic_name, bionic_7_0_name, glibc_name;
 	} cases[] = {
-		{ 0, shown("root"), shown("root") },
-		{ 1000, shown("system"), shown("tester") },
-		{ 2000, shown("shell"), shown_none() },
-		{ 4242, shown_none(), shown_none() },
-		{ 10000, shown("u0_a0"), shown_none() }, // the first app
-		{ 10123, shown("u0_a123"), shown_none() },
-		{ 110050, shown("u1_a50"), shown_none() }, // a second user
+		{ 0, shown("root"), shown("root"), shown("root") },
+		{ 1000, shown("system"), shown("system"), shown("tester") },
+		{ 2000, shown("shell"), shown("shell"), shown_none() },
+		{ 4242, shown_none(), shown_none(), shown_none() },
+		// the first app
+		{ 10000, shown("u0_a0"), shown("u0_a0"), shown_none() },
+		{ 10050, shown("u0_a50"), shown("u0_a50"), shown_none() },
+		// a second user's app
+		{ 110050, shown("u1_a50"), shown("u1_a50"), shown_none() },
+		// a second user's root, named from Android 7.0's table only
+		{ 100000, shown_none(), shown("u1_root"), shown_none() },
+		{ 101000, shown("u1_system"), shown("u1_system"),
+		    shown_none() },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.uid);
 		EXPECT_EQ(bionic.user_row(c.uid), c.bionic_name);
+		EXPECT_EQ(bionic_7_0.user_row(c.uid), c.bionic_7_0_name);
 		EXPECT_EQ(glibc.user_row(c.uid), c.glibc_name);
 	}
+	// Android 7.0 names 65534, which its table lacks, as an app; its
+	// isolated apps began at 99000, not 90000.
+	EXPECT_EQ(bionic_7_0.user_row(65534), shown("u0_a55534"));
+	EXPECT_EQ(bionic_7_0.user_row(90001), shown("u0_a80001"));
+	EXPECT_EQ(bionic_7_0.user_row(99001), shown("u0_i1"));
 	// An id this copy of the table does not know is the test's mistake.
 	EXPECT_THROW(bionic.user_row(1001), std::logic_error);
+	EXPECT_THROW(bionic.user_row(101001), std::logic_error);
+	EXPECT_THROW(bionic_7_0.user_row(1001), std::logic_error);
+	EXPECT_THROW(bionic_7_0.user_row(101001), std::logic_error);
+}
+
+TEST(LibcDifferences, ARowIsPickedByLibraryAndBionicRelease)
+{
+	EXPECT_EQ(behaviour_of(c_library::glibc).closed_stdout_status, 1);
+	EXPECT_EQ(behaviour_of(c_library::bionic).closed_stdout_status, 0);
+	EXPECT_EQ(behaviour_of(c_library::bionic, "7.0").closed_stdout_status,
+	    1);
+	// A release the table lacks, or one named for glibc, is a slip in
+	// the run's settings, never a silent fall back to another row.
+	EXPECT_THROW(behaviour_of(c_library::bionic, "8.0"),
+	    std::invalid_argument);
+	EXPECT_THROW(behaviour_of(c_library::glibc, "7.0"),
+	    std::invalid_argument);
 }
 
 TEST(LibcDifferences, BionicComplainsOfEachNameWithoutThePrefix)
@@ -193,6 +224,10 @@ TEST(LibcDifferences, BionicComplainsOfEachNameWithoutThePrefix)
 	// Android's table answers first, and the file is never read.
 	EXPECT_EQ(bionic.account_noise(2000, passwd), "");
 	EXPECT_EQ(behaviour_of(c_library::glibc).account_noise(4242, passwd),
+	    "");
+	// Android 7.0 never opens the file.
+	EXPECT_EQ(behaviour_of(c_library::bionic, "7.0")
+		      .account_noise(4242, passwd),
 	    "");
 }
 
