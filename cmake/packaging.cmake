@@ -90,7 +90,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_GLIMRA_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/deb_tools.cmake"
 	"${PROJECT_SOURCE_DIR}/cmake/deb_layout.cmake")
-set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/tgz_remake.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/tgz_remake.cmake"
+	"${PROJECT_SOURCE_DIR}/cmake/deb_modes.cmake")
 # The source release is the dist target's; CPack's own would take in the
 # build folders and .git.
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/")
