@@ -4,6 +4,8 @@
 # the licence becomes share/doc/glimra/copyright beside a gzipped
 # changelog, and the zsh completion moves to the folder Debian's zsh
 # searches, vendor-completions; its site-functions is for /usr/local.
+# Last, the modes that the builder's umask gave the folders and the files
+# made here are set, so that the .deb is the same whoever makes it.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
 	return()
 endif()
@@ -66,3 +68,8 @@ file(MAKE_DIRECTORY "${share}/zsh/vendor-completions")
 file(RENAME "${share}/zsh/site-functions/_glimra"
 	"${share}/zsh/vendor-completions/_glimra")
 file(REMOVE_RECURSE "${share}/zsh/site-functions")
+
+file(GLOB_RECURSE made LIST_DIRECTORIES false "${share}/man/*.gz" "${doc}/*")
+file(CHMOD ${made} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+file(CHMOD_RECURSE "${root}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE
+	OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -23,6 +23,7 @@ done
 [ -n "$source" ] && [ -n "$name" ] && [ -n "$out" ] ||
 	{ echo "usage: dist.sh --source SOURCE --name NAME --out OUT" >&2; exit 2; }
 
+here=$(cd "$(dirname "$0")" && pwd)
 cd "$source"
 # An unpacked tarball inside some other clone must not take that clone's
 # files: the clone's top has to be the source folder itself.
@@ -42,11 +43,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/glimra-dist.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/$name"
 git archive --format=tar HEAD | tar -x -C "$work/$name"
-# GNU tar's own format keeps no access or change times; the modes are
-# normalised since extraction applied this machine's umask.
-tar -C "$work" --sort=name --format=gnu --mtime="@$epoch" \
-	--owner=0 --group=0 --numeric-owner --mode=a+rX,u+w,go-w \
-	-cf - "$name" | gzip -9n >"$work/$name.tar.gz"
+# Extraction applied this machine's umask; the tarball's modes do not.
+bash "$here/tar_gz.sh" --from "$work" --name "$name" \
+	--out "$work/$name.tar.gz" --mtime "$epoch"
 mkdir -p "$out"
 mv "$work/$name.tar.gz" "$out/$name.tar.gz"
 (cd "$out" && sha256sum "$name.tar.gz" >"$name.tar.gz.sha256")

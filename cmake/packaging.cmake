@@ -75,10 +75,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 # Debian's control file wants the lines of the long description short.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
 	"glimra prints a coloured text-art emblem of the distribution and,"
-	"beside it, fourteen rows: distribution, kernel, user, uptime,"
-	"architecture, shell, package count, memory, device model, host name"
-	"and group. It is made to run at every new shell, on Android in Termux"
-	"and on Linux, and needs nothing but the C library.")
+	"beside it, fourteen rows: os, kernel, user, uptime, architecture,"
+	"shell, package count, memory, device model, host name, AVG, a spacer,"
+	"group and six colour swatches. It is made to run at every new shell,"
+	"on Android in Termux and on Linux, and needs nothing but the C library.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_FILE_NAME
 	"${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
@@ -88,7 +88,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_GLIMRA_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/deb_layout.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/deb_tools.cmake"
+	"${PROJECT_SOURCE_DIR}/cmake/deb_layout.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/tgz_remake.cmake"
+	"${PROJECT_SOURCE_DIR}/cmake/deb_modes.cmake")
 # The source release is the dist target's; CPack's own would take in the
 # build folders and .git.
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/")

@@ -227,6 +227,13 @@ TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 		// run in there.
 		{ debian_name, { "-d", "Linux" }, "Linux", look_android,
 		    shown("4") },
+		// Reaching the Android rule on that pass sets no command:
+		// none where the collected name had none, pacman's count
+		// where it had that.
+		{ "Plan 9", { "-d", "Linux" }, "Linux", look_android,
+		    shown_none() },
+		{ "Arch Linux", { "-d", "Linux" }, "Linux", look_android,
+		    shown("5") },
 		// The folder changes even when the name then fails the test.
 		{ "Plan 9", {}, "Plan 9", look_linux, shown_none() },
 	};
@@ -237,6 +244,9 @@ TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 	// What the tools print depends on the folder they run in.
 	root.write("dpkg-listing", dpkg_listing(9));
 	root.write("system/dpkg-listing", dpkg_listing(4));
+	root.write("pacman-listing", numbered_lines("arch-pkg-", 8));
+	root.write("system/pacman-listing", numbered_lines("arch-pkg-", 5));
+	fake_called_as(root, "pacman", "-Qq", "cat pacman-listing\n");
 	fake_called_as(root, "id", "-gn", "pwd\n");
 	for (const auto &c : cases) {
 		std::string trace = c.os_release ? c.os_release
@@ -277,6 +287,9 @@ TEST(CommandEndToEnd, LinuxProfileRunsNoPackageCommand)
 	run_options options = default_run();
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	test_root root;
+	// A root for a phone's program holds a /system of its own, and one
+	// for Android 7.0's bionic the shell its popen starts.
+	root.remove("system");
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.os);
 		lay_default_root(root, c.os_release ? c.os_release : "unused");
@@ -286,6 +299,8 @@ TEST(CommandEndToEnd, LinuxProfileRunsNoPackageCommand)
 		    "touch /tmp/dpkg-ran\n" + printing(dpkg_listing(3)));
 		report_values want = default_values(c.os);
 		want.packages = shown_none();
+		want.group = libc_under_test().command_row_without_system(
+		    want.group);
 		expect_runs(root, default_run(c.args),
 		    expected_report(c.profile, want));
 		EXPECT_FALSE(root.exists("tmp/dpkg-ran"));

@@ -38,6 +38,7 @@ TEST(Model, ShowsTheFirstLineUpTo512Characters)
 		{ "first\nsecond\n", "first", "only the first line" },
 		{ "no line break", "no line break", "text up to the end" },
 		{ "Model\r\n", "Model\r", "bytes kept as they are" },
+		{ "Board  \n", "Board  ", "firmware's padding kept" },
 		{ "\nModel\n", "", "empty first line: value colour only" },
 		{ std::string(512, 'y') + "\n", std::string(512, 'y'),
 		    "a line of exactly 512 characters" },

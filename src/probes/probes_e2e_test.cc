@@ -204,8 +204,12 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 		std::string group;
 		const char *what;
 		std::optional<uid_t> euid = std::nullopt; // none: uid
+		std::vector<std::string> env = {}; // beside the default one
 	} cases[] = {
 		{ 4242, 4242, shown("lonely"), "no account entry" },
+		// A name in the environment is no account entry.
+		{ 4242, 4242, shown("lonely"), "no entry, USER and LOGNAME set",
+		    std::nullopt, { "USER=alice", "LOGNAME=alice" } },
 		{ 4242, 0, shown("root"), "no entry, root's group" },
 		{ tester_uid, tester_gid, shown("tester"), "an account entry" },
 		{ tester_uid, 4242, shown("lonely"),
@@ -213,6 +217,8 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 		// Android's adb shell and an app's id, in no /etc/passwd here.
 		{ 2000, 4242, shown("lonely"), "Android's shell" },
 		{ 10123, 4242, shown("lonely"), "an Android app" },
+		// Named by Android 7.0 (u1_root), not by today's Android.
+		{ 100000, 4242, shown("lonely"), "a second user's root" },
 		// Real and effective ids apart: the effective one is named.
 		{ tester_uid, 0, shown("root"), "effective root", 0 },
 		{ 0, 0, shown("root"), "effective tester", tester_uid },
@@ -231,6 +237,9 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 		options.uid = c.uid;
 		options.gid = c.gid;
 		options.euid = c.euid;
+		options.env = default_environment();
+		options.env.insert(options.env.end(), c.env.begin(),
+		    c.env.end());
 		GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 		// Started with its ids apart the program is not dumpable, so
 		// without root's capabilities the leak checkers of wrapped

@@ -63,14 +63,26 @@ TEST(Uptime, ShowsHoursAndMinutesUntilADayThenOnlyDays)
 
 TEST(Uptime, CountsAreNarrowedTo32Bits)
 {
-	// No clock gets here, but the counts are 32-bit: 2^31 + 1 days wrap to a
-	// negative day count, so the hours and minutes, narrowed as well, show.
-	const int64_t seconds = (int64_t{ 1 } << 31) * 86400 + 86400;
-
-	EXPECT_EQ(capture_stdout([&] {
-		print_uptime(seconds);
-	}),
-	    std::string(value_colour) + "24h 0m");
+	// No clock gets here, but the counts are 32-bit, each taken from the
+	// 64-bit seconds and then narrowed.
+	const int64_t day = 86400;
+	const struct {
+		int64_t seconds;
+		const char *shown;
+	} cases[] = {
+		// 2^31 + 1 days wrap to a negative day count, so the hours
+		// and minutes, narrowed as well, show.
+		{ ((int64_t{ 1 } << 31) + 1) * day, "24h 0m" },
+		// 2^32 + 5 days keep only the 5 of the low 32 bits.
+		{ ((int64_t{ 1 } << 32) + 5) * day, "5 days" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.seconds);
+		EXPECT_EQ(capture_stdout([&] {
+			print_uptime(c.seconds);
+		}),
+		    std::string(value_colour) + c.shown);
+	}
 }
 
 TEST(Uptime, AnyClockResultButZeroFails)

@@ -60,6 +60,10 @@ struct bad_input {
 	std::optional<std::string> meminfo = {};
 	std::optional<std::string> shell = {}; // the value of SHELL
 	std::vector<std::string> args = {};
+	// Whether the root lacks /system, which one for a phone's program
+	// holds, and one for Android 7.0's bionic for its popen's shell: the
+	// kernel's name is then no Android sign.
+	bool no_system = false;
 	// What the report then shows: the name row, logo and accent, whether
 	// the package row has the fake dpkg's count (the collected profile
 	// counts with dpkg) and, when changed, the memory and shell rows.
@@ -108,6 +112,7 @@ bad_inputs()
 		    .counted = true },
 		{ .what = "64 KiB of random bytes: the kernel's name",
 		    .os_release = random,
+		    .no_system = true,
 		    .os = system_name,
 		    .profile = look_linux,
 		    .counted = false },
@@ -238,6 +243,8 @@ TEST(BadInputEndToEnd, EveryInputGivesItsExactReport)
 			root.write("etc/os-release", *c.os_release);
 		if (c.meminfo)
 			root.write("proc/meminfo", *c.meminfo);
+		if (c.no_system)
+			root.remove("system");
 		options = default_run(c.args);
 		if (c.shell)
 			options.env = { std::string("PATH=") + fake_bin +
@@ -251,6 +258,10 @@ TEST(BadInputEndToEnd, EveryInputGivesItsExactReport)
 			want.memory = *c.memory;
 		if (c.shell_shown)
 			want.shell = *c.shell_shown;
+		if (c.no_system)
+			want.group =
+			    libc_under_test().command_row_without_system(
+				want.group);
 		expect_run(root.run(options), expected_report(c.profile, want));
 	}
 }

@@ -2,6 +2,7 @@
 // standard error and exit status.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,17 @@
 #include "testing/test_root.h"
 
 namespace {
+
+// What "ls -1" lists in a folder of the root: every entry but the hidden.
+long
+entries_of(const test_root &root, const std::string &folder)
+{
+	long count = 0;
+	for (const auto &entry :
+	    std::filesystem::directory_iterator(root.host_path(folder)))
+		count += !entry.path().filename().string().starts_with(".");
+	return count;
+}
 
 TEST(ReportEndToEnd, DebianRootPrintsTheWholeReport)
 {
@@ -71,10 +83,11 @@ TEST(ReportEndToEnd, AndroidRootGetsTheAndroidProfileAndStaysInSystem)
 	root.write("system/a", "");
 	root.write("system/b", "");
 	// The count shows where the pipeline ran: one package per entry of
-	// the working directory.
+	// the working directory, which for a phone's program also holds the
+	// linker's folders.
 	root.fake_tool("dpkg", "printf 'h\\nh\\nh\\nh\\nh\\n'; ls -1\n");
 	report_values want = default_values(host_uname().sysname);
-	want.packages = shown("3");
+	want.packages = shown(std::to_string(entries_of(root, "system")));
 	ASSERT_STREQ(host_uname().sysname, "Linux");
 	expect_run(root.run(options), expected_report(look_android, want));
 }
@@ -85,8 +98,12 @@ TEST(ReportEndToEnd, UnmatchedNameGetsThePenguinAndNoPackageCount)
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	test_root root;
 	lay_default_root(root, "Plan 9 from Bell Labs");
+	// A root for a phone's program holds a /system of its own, and one
+	// for Android 7.0's bionic the shell its popen starts.
+	root.remove("system");
 	report_values want = default_values("Plan 9 from Bell Labs");
 	want.packages = shown_none();
+	want.group = libc_under_test().command_row_without_system(want.group);
 	expect_run(root.run(options), expected_report(look_linux, want));
 
 	// The name alone is not enough for Android.
@@ -113,11 +130,16 @@ TEST(ReportEndToEnd, OverrideChangesLogoAndAccentButNotTheCount)
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
 	test_root root;
 	lay_default_root(root, "Plan 9");
+	// Which a root for a phone's program holds, and one for Android
+	// 7.0's bionic for its popen's shell.
+	root.remove("system");
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
 		options = default_run({ "-d", c.name });
 		report_values want = default_values(c.name);
 		want.packages = shown_none(); // collected for Plan 9
+		want.group = libc_under_test().command_row_without_system(
+		    want.group);
 		expect_run(root.run(options), expected_report(c.profile, want));
 	}
 }

@@ -42,18 +42,26 @@ struct named_number {
 	long number;
 };
 
+// clone3 is newer than some headers (Android 7.0's lack it), but the
+// kernel that runs the tests may have it, and its number is one on every
+// machine.
+constexpr long clone3_number = 435;
+#ifdef SYS_clone3
+static_assert(SYS_clone3 == clone3_number);
+#endif
+
 // Only the calls the tests need, and their kin; 64-bit ARM has no fork or
-// vfork call at all, so those names exist where the machine has them.
+// vfork call at all, so those names exist where the machine has them. The
+// kernel's __NR_ names tell, as Android 7.0's headers define SYS_fork and
+// SYS_vfork on every machine.
 constexpr named_number syscalls[] = {
 	{ "uname", SYS_uname },
 	{ "clone", SYS_clone },
-#ifdef SYS_clone3
-	{ "clone3", SYS_clone3 },
-#endif
-#ifdef SYS_fork
+	{ "clone3", clone3_number },
+#ifdef __NR_fork
 	{ "fork", SYS_fork },
 #endif
-#ifdef SYS_vfork
+#ifdef __NR_vfork
 	{ "vfork", SYS_vfork },
 #endif
 	{ "execve", SYS_execve },

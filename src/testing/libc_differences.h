@@ -1,7 +1,9 @@
-// What the program prints that its C library decides, for glibc and for
-// bionic (Android's), so that an end-to-end test expects the right bytes
-// from whichever build it runs: one row per library, picked by the C
-// library the program under test was built with. Tests only.
+// What the program prints that its C library decides, for glibc, today's
+// bionic (Android's) and Android 7.0's bionic, the oldest a phone that
+// runs Termux has, so that an end-to-end test expects the right bytes from
+// whichever build it runs: one row per library, picked by the C library
+// the program under test was built with and, for bionic, its release.
+// Tests only.
 #pragma once
 
 #include <sys/types.h>
@@ -22,7 +24,7 @@ struct libc_behaviour {
 	bool dash_after_option_is_bad;
 	// A program started with standard output closed: what it then says
 	// on standard error and its status. bionic opens descriptors 0-2 on
-	// /dev/null before main, so the report vanishes.
+	// /dev/null before main from Android 10 on, so the report vanishes.
 	const char *closed_stdout_err;
 	int closed_stdout_status;
 	// And with standard input closed, whether the commands it starts find
@@ -38,6 +40,15 @@ struct libc_behaviour {
 	// Whether popen fails when the shell cannot be started; otherwise it
 	// gives a stream that ends at once, and the child exits 127.
 	bool popen_fails_without_shell;
+	// The shell popen starts. Every root links it to the root's /bin/sh
+	// when it is another, so that a case without /bin/sh has no shell
+	// whichever the library runs.
+	const char *popen_shell;
+	// A command row's value, row, as a root without /system shows it: a
+	// case about a system that is not Android. Android 7.0's popen runs
+	// /system/bin/sh and nothing else, so there the shell cannot start
+	// and the row shows the value colour and nothing.
+	std::string (*command_row_without_system)(const std::string &row);
 	// The user row for uid in a root with the default accounts (root 0,
 	// tester 1000), and what the look-up writes on standard error when
 	// the root's /etc/passwd holds passwd.
@@ -45,6 +56,10 @@ struct libc_behaviour {
 	std::string (*account_noise)(uid_t uid, const std::string &passwd);
 };
 
-const libc_behaviour &behaviour_of(c_library library);
-// The row of library_under_test().
+// bionic_release as bionic_release_under_test() names it; throws
+// std::invalid_argument for a release not in the table, and for one given
+// with glibc.
+const libc_behaviour &behaviour_of(c_library library,
+    const std::string &bionic_release = "");
+// The row of library_under_test() and bionic_release_under_test().
 const libc_behaviour &libc_under_test();

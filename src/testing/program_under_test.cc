@@ -4,6 +4,7 @@
 
 #include <elf.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <stdexcept>
@@ -66,6 +67,47 @@ has_note(const std::string &bytes, const char *name, const std::string &path)
 	return false;
 }
 
+// The text of the PT_INTERP segment up to its terminator, or "" when
+// there is none.
+template <typename Ehdr, typename Phdr>
+std::string
+interpreter(const std::string &bytes, const std::string &path)
+{
+	auto header = read_at<Ehdr>(bytes, 0, path);
+	for (size_t i = 0; i < header.e_phnum; ++i) {
+		auto segment = read_at<Phdr>(bytes,
+		    header.e_phoff + i * header.e_phentsize, path);
+		if (segment.p_type != PT_INTERP)
+			continue;
+		if (segment.p_offset > bytes.size() ||
+		    bytes.size() - segment.p_offset < segment.p_filesz)
+			throw std::runtime_error(
+			    path + ": ELF data past its end");
+		size_t at = static_cast<size_t>(segment.p_offset);
+		std::string text = bytes.substr(at,
+		    static_cast<size_t>(segment.p_filesz));
+		return text.substr(0, text.find('\0'));
+	}
+	return "";
+}
+
+std::string
+interpreter_in(const std::string &bytes, const std::string &path)
+{
+	return bytes[EI_CLASS] == ELFCLASS64
+	    ? interpreter<Elf64_Ehdr, Elf64_Phdr>(bytes, path)
+	    : interpreter<Elf32_Ehdr, Elf32_Phdr>(bytes, path);
+}
+
+// A program that bionic's own linker loads is bionic's, note or none: the
+// Android build links without the NDK's start files, which lay the note.
+bool
+loaded_by_bionic(const std::string &bytes, const std::string &path)
+{
+	std::string linker = interpreter_in(bytes, path);
+	return linker == phone_linker || linker == "/system/bin/linker";
+}
+
 } // namespace
 
 c_library
@@ -77,7 +119,14 @@ library_of(const std::string &binary)
 		  binary)
 	    : has_note<Elf32_Ehdr, Elf32_Phdr, Elf32_Nhdr>(bytes, "Android",
 		  binary);
-	return android ? c_library::bionic : c_library::glibc;
+	return android || loaded_by_bionic(bytes, binary) ? c_library::bionic
+							  : c_library::glibc;
+}
+
+std::string
+interpreter_of(const std::string &binary)
+{
+	return interpreter_in(elf_bytes(binary), binary);
 }
 
 std::string
@@ -94,6 +143,13 @@ machine_of(const std::string &binary)
 	}
 }
 
+std::string
+bionic_release_under_test()
+{
+	const char *release = getenv("GLIMRA_TEST_BIONIC_RELEASE");
+	return release ? release : "";
+}
+
 c_library
 library_under_test()
 {
@@ -106,4 +162,11 @@ machine_under_test()
 {
 	static const std::string machine = machine_of(binary_under_test());
 	return machine;
+}
+
+const std::string &
+interpreter_under_test()
+{
+	static const std::string path = interpreter_of(binary_under_test());
+	return path;
 }

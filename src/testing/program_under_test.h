@@ -1,20 +1,37 @@
 // What the end-to-end tests need to know of the program the roots hold
 // (binary_under_test()), read from its ELF file: the C library it was
-// built with and the machine it is built for. Tests only.
+// built with and the machine it is built for; and, named by the run's
+// environment, which release of bionic it is. Tests only.
 #pragma once
 
 #include <string>
 
 enum class c_library { glibc, bionic };
 
+// Where a phone keeps bionic's linker for 64-bit programs, the program
+// interpreter the NDK links them with.
+inline constexpr char phone_linker[] = "/system/bin/linker64";
+
 // bionic's start files brand every program with an ELF note named
-// "Android"; a program without one counts as glibc's. Throws when the
-// file cannot be read or is no ELF file.
+// "Android", and bionic's linker loads its dynamic programs; any other
+// program counts as glibc's. Throws when the file cannot be read or is no
+// ELF file.
 c_library library_of(const std::string &binary);
+// The program interpreter the file names (PT_INTERP), "" for a static
+// program. Throws as library_of does.
+std::string interpreter_of(const std::string &binary);
 // The machine as uname(2) names it for the ELF file's e_machine
 // ("x86_64", "aarch64"...), or "" for one not known here.
 std::string machine_of(const std::string &binary);
 
-// Both for binary_under_test(), read once.
+// The Android release whose bionic a bionic program under test is linked
+// with, from GLIMRA_TEST_BIONIC_RELEASE: "" (unset or empty) for today's,
+// "7.0" for Android 7.0's. Both releases brand a program built for API 24
+// with the same note, so the file itself cannot tell them apart; whoever
+// links the program says which it is.
+std::string bionic_release_under_test();
+
+// Each for binary_under_test(), read once.
 c_library library_under_test();
 const std::string &machine_under_test();
+const std::string &interpreter_under_test();

@@ -18,10 +18,9 @@
 
 namespace {
 
-// A 64-bit ELF header and one note segment holding one note of that name,
-// as bionic's start files lay the "Android" one.
+// A 64-bit ELF header and one segment of that type holding payload.
 std::string
-elf_with_note(uint16_t machine, const std::string &note_name)
+elf_with_segment(uint16_t machine, uint32_t type, const std::string &payload)
 {
 	Elf64_Ehdr header{};
 	memcpy(header.e_ident, ELFMAG, SELFMAG);
@@ -33,21 +32,37 @@ elf_with_note(uint16_t machine, const std::string &note_name)
 	header.e_phoff = sizeof header;
 	header.e_phentsize = sizeof(Elf64_Phdr);
 	header.e_phnum = 1;
+	Elf64_Phdr segment{};
+	segment.p_type = type;
+	segment.p_offset = sizeof header + sizeof segment;
+	segment.p_filesz = payload.size();
+	std::string bytes(reinterpret_cast<const char *>(&header),
+	    sizeof header);
+	bytes.append(reinterpret_cast<const char *>(&segment), sizeof segment);
+	return bytes + payload;
+}
+
+// One note of that name in a note segment, as bionic's start files lay
+// the "Android" one.
+std::string
+elf_with_note(uint16_t machine, const std::string &note_name)
+{
 	std::string name = note_name + '\0';
 	name.resize((name.size() + 3) & ~size_t{ 3 }, '\0');
 	Elf64_Nhdr note{};
 	note.n_namesz = static_cast<Elf64_Word>(note_name.size() + 1);
 	note.n_descsz = 4;
 	note.n_type = 1;
-	Elf64_Phdr segment{};
-	segment.p_type = PT_NOTE;
-	segment.p_offset = sizeof header + sizeof segment;
-	segment.p_filesz = sizeof note + name.size() + 4;
-	std::string bytes(reinterpret_cast<const char *>(&header),
-	    sizeof header);
-	bytes.append(reinterpret_cast<const char *>(&segment), sizeof segment);
-	bytes.append(reinterpret_cast<const char *>(&note), sizeof note);
-	return bytes + name + std::string("\x18\0\0\0", 4);
+	std::string payload(reinterpret_cast<const char *>(&note), sizeof note);
+	return elf_with_segment(machine, PT_NOTE,
+	    payload + name + std::string("\x18\0\0\0", 4));
+}
+
+// A program interpreter, terminated as linkers write it.
+std::string
+elf_with_interpreter(const std::string &path)
+{
+	return elf_with_segment(EM_AARCH64, PT_INTERP, path + '\0');
 }
 
 TEST(ProgramUnderTest, AnAndroidNoteMeansBionic)
@@ -74,6 +89,43 @@ TEST(ProgramUnderTest, AnAndroidNoteMeansBionic)
 		EXPECT_EQ(library_of(path), c.library);
 		EXPECT_EQ(machine_of(path), c.machine);
 	}
+}
+
+TEST(ProgramUnderTest, BionicsLinkerAsInterpreterMeansBionic)
+{
+	const struct {
+		std::string bytes;
+		const char *interpreter;
+		c_library library;
+		const char *what;
+	} cases[] = {
+		{ elf_with_interpreter("/system/bin/linker64"),
+		    "/system/bin/linker64", c_library::bionic,
+		    "a phone's 64-bit program, without the note" },
+		{ elf_with_interpreter("/system/bin/linker"),
+		    "/system/bin/linker", c_library::bionic,
+		    "a phone's 32-bit program" },
+		{ elf_with_interpreter("/lib/ld-linux-aarch64.so.1"),
+		    "/lib/ld-linux-aarch64.so.1", c_library::glibc,
+		    "glibc's loader" },
+		{ elf_with_interpreter("/system/bin/linker64.old"),
+		    "/system/bin/linker64.old", c_library::glibc,
+		    "a path that only starts alike" },
+		{ elf_with_note(EM_AARCH64, "Android"), "", c_library::bionic,
+		    "a static program: no interpreter" },
+	};
+	temp_dir dir;
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::string path = dir.write("program", c.bytes);
+		EXPECT_EQ(interpreter_of(path), c.interpreter);
+		EXPECT_EQ(library_of(path), c.library);
+	}
+	// A segment said to reach past the file's end is refused.
+	std::string cut = elf_with_interpreter("/system/bin/linker64");
+	cut.resize(cut.size() - 4);
+	EXPECT_THROW(interpreter_of(dir.write("program", cut)),
+	    std::runtime_error);
 }
 
 TEST(ProgramUnderTest, TheTestProgramIsGlibcsAndOfThisMachine)
@@ -103,26 +155,57 @@ TEST(ProgramUnderTest, WhatIsNoElfFileIsRefused)
 TEST(LibcDifferences, BionicNamesIdsByAndroidsTableAndAppRule)
 {
 	const libc_behaviour &bionic = behaviour_of(c_library::bionic);
+	const libc_behaviour &bionic_7_0 = behaviour_of(c_library::bionic,
+	    "7.0");
 	const libc_behaviour &glibc = behaviour_of(c_library::glibc);
 	const struct {
 		uid_t uid;
-		std::string bionic_name, glibc_name;
+		std::string bionic_name, bionic_7_0_name, glibc_name;
 	} cases[] = {
-		{ 0, shown("root"), shown("root") },
-		{ 1000, shown("system"), shown("tester") },
-		{ 2000, shown("shell"), shown_none() },
-		{ 4242, shown_none(), shown_none() },
-		{ 10000, shown("u0_a0"), shown_none() }, // the first app
-		{ 10123, shown("u0_a123"), shown_none() },
-		{ 110050, shown("u1_a50"), shown_none() }, // a second user
+		{ 0, shown("root"), shown("root"), shown("root") },
+		{ 1000, shown("system"), shown("system"), shown("tester") },
+		{ 2000, shown("shell"), shown("shell"), shown_none() },
+		{ 4242, shown_none(), shown_none(), shown_none() },
+		// the first app
+		{ 10000, shown("u0_a0"), shown("u0_a0"), shown_none() },
+		{ 10050, shown("u0_a50"), shown("u0_a50"), shown_none() },
+		// a second user's app
+		{ 110050, shown("u1_a50"), shown("u1_a50"), shown_none() },
+		// a second user's root, named from Android 7.0's table only
+		{ 100000, shown_none(), shown("u1_root"), shown_none() },
+		{ 101000, shown("u1_system"), shown("u1_system"),
+		    shown_none() },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.uid);
 		EXPECT_EQ(bionic.user_row(c.uid), c.bionic_name);
+		EXPECT_EQ(bionic_7_0.user_row(c.uid), c.bionic_7_0_name);
 		EXPECT_EQ(glibc.user_row(c.uid), c.glibc_name);
 	}
+	// Android 7.0 names 65534, which its table lacks, as an app; its
+	// isolated apps began at 99000, not 90000.
+	EXPECT_EQ(bionic_7_0.user_row(65534), shown("u0_a55534"));
+	EXPECT_EQ(bionic_7_0.user_row(90001), shown("u0_a80001"));
+	EXPECT_EQ(bionic_7_0.user_row(99001), shown("u0_i1"));
 	// An id this copy of the table does not know is the test's mistake.
 	EXPECT_THROW(bionic.user_row(1001), std::logic_error);
+	EXPECT_THROW(bionic.user_row(101001), std::logic_error);
+	EXPECT_THROW(bionic_7_0.user_row(1001), std::logic_error);
+	EXPECT_THROW(bionic_7_0.user_row(101001), std::logic_error);
+}
+
+TEST(LibcDifferences, ARowIsPickedByLibraryAndBionicRelease)
+{
+	EXPECT_EQ(behaviour_of(c_library::glibc).closed_stdout_status, 1);
+	EXPECT_EQ(behaviour_of(c_library::bionic).closed_stdout_status, 0);
+	EXPECT_EQ(behaviour_of(c_library::bionic, "7.0").closed_stdout_status,
+	    1);
+	// A release the table lacks, or one named for glibc, is a slip in
+	// the run's settings, never a silent fall back to another row.
+	EXPECT_THROW(behaviour_of(c_library::bionic, "8.0"),
+	    std::invalid_argument);
+	EXPECT_THROW(behaviour_of(c_library::glibc, "7.0"),
+	    std::invalid_argument);
 }
 
 TEST(LibcDifferences, BionicComplainsOfEachNameWithoutThePrefix)
@@ -141,6 +224,10 @@ TEST(LibcDifferences, BionicComplainsOfEachNameWithoutThePrefix)
 	// Android's table answers first, and the file is never read.
 	EXPECT_EQ(bionic.account_noise(2000, passwd), "");
 	EXPECT_EQ(behaviour_of(c_library::glibc).account_noise(4242, passwd),
+	    "");
+	// Android 7.0 never opens the file.
+	EXPECT_EQ(behaviour_of(c_library::bionic, "7.0")
+		      .account_noise(4242, passwd),
 	    "");
 }
 

@@ -11,7 +11,8 @@
 // test_root_files.cc (fixture files), test_root_run.cc (namespaces, the
 // set-up script and the exec), test_root_streams.cc (standard streams and
 // the pseudo-terminal), test_root_wrapper.cc (the wrapper and its /proc),
-// test_root_probe.cc (what this machine allows).
+// test_root_probe.cc (what this machine allows), test_root_phone.cc (a
+// phone's /system, for a program bionic's linker loads).
 #pragma once
 
 #include <stdint.h>
@@ -83,8 +84,9 @@ struct run_options {
 	// Unset: the words of GLIMRA_TEST_WRAPPER, split at spaces; an empty
 	// list runs argv bare whatever the variable says.
 	std::optional<std::vector<std::string>> wrapper;
-	// Behind a wrapper, /proc also holds the link self into the host's
-	// /proc, bound read-only (valgrind and qemu read /proc/self/maps);
+	// Behind a wrapper, and for a program bionic's linker loads, /proc
+	// also holds the link self into the host's /proc, bound read-only
+	// (valgrind and qemu read /proc/self/maps, the linker /proc/self/fd);
 	// everything else there stays as laid. A root without proc/ gains an
 	// empty one. false keeps /proc exactly as laid.
 	bool proc_under_wrapper = true;
@@ -159,7 +161,11 @@ std::string run_unavailable(const run_options &options);
 
 // The program every root holds: GLIMRA_TEST_BINARY when set and not empty
 // (the same sources built against another C library), else the one built
-// beside the tests.
+// beside the tests. When bionic's linker loads it, every root also holds
+// a phone's /system from the folder GLIMRA_TEST_SYSTEM names (bin/linker64,
+// lib64/) and an empty /linkerconfig/ld.config.txt; a root whose test
+// removes /system gets the linker in /vendor instead, started before the
+// program.
 std::string binary_under_test();
 
 // The words of GLIMRA_TEST_WRAPPER, which a run puts before argv unless

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 
+#include "testing/libc_differences.h"
 #include "testing/test_root_internal.h"
 #include "testing/test_support.h"
 
@@ -221,6 +222,13 @@ test_root::test_root(layout start)
 			fail_errno(
 			    "cannot read the program under test " + program);
 		write(root_binary, read_all(binary.get()), 0755);
+		if (phone_program())
+			lay_phone_system(*this);
+		// A C library whose popen starts a shell of its own finds the
+		// root's there.
+		if (std::string shell = libc_under_test().popen_shell;
+		    shell != "/bin/sh")
+			symlink("/bin/sh", shell);
 		if (start == accounts)
 			lay_default_accounts();
 	} catch (...) {

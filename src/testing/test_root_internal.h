@@ -98,6 +98,23 @@ std::vector<std::string> wrapper_words(const run_options &options);
 // folder to bind over when it does.
 bool wrapped_proc(const std::string &root, const run_options &options);
 
+// test_root_namespace.cc: the mount namespace of a run as real root.
+
+// In a forked child, async-signal-safe: moves it into a new mount
+// namespace whose mounts are all private, at the root and working folder
+// it had. 0 on success; 1 after writing why to report_fd.
+int enter_private_mount_namespace(int report_fd);
+
+// test_root_phone.cc: a phone's /system for a program bionic's linker loads.
+
+// Whether the program under test asks for bionic's linker.
+bool phone_program();
+// The linker, its libraries and configuration where a phone has them.
+void lay_phone_system(const test_root &root);
+// The options a run starts with: for such a program in a root without the
+// linker in /system, the linker first, from a folder of its own.
+run_options phone_run(const test_root &root, run_options options);
+
 // test_root_run.cc: one run in its namespaces.
 
 // Text without its trailing line breaks.

@@ -203,10 +203,12 @@ unshare_argv(const harness &h, const run_options &options,
 {
 	std::vector<std::string> args = { h.unshare };
 
+	// As real root the child has made the mount namespace already.
 	if (!h.privileged)
-		args.push_back("--map-root-user");
-	args.insert(args.end(),
-	    { "--mount", "--uts", "--propagation", "private" });
+		args.insert(args.end(),
+		    { "--map-root-user", "--mount", "--propagation",
+			"private" });
+	args.push_back("--uts");
 	// A time namespace holds only children of whoever made it, so unshare
 	// forks then. Otherwise it execs, and the program's status (a
 	// SIGKILL too, which a forking unshare turns into exit status 1)
@@ -238,7 +240,8 @@ pointers(std::vector<std::string> &strings)
 
 // In the child, between fork and exec: async-signal-safe calls only.
 [[noreturn]] void
-exec_child(const int fds[4], char *const argv[], char *const envp[])
+exec_child(const int fds[4], bool own_mounts, char *const argv[],
+    char *const envp[])
 {
 	for (int target = 0; target < 4; target++)
 		if (dup2(fds[target], target) < 0)
@@ -246,6 +249,8 @@ exec_child(const int fds[4], char *const argv[], char *const envp[])
 	if (close_range(4, ~0U, 0) != 0)
 		for (int fd = 4; fd < 1024; fd++)
 			close(fd);
+	if (own_mounts && enter_private_mount_namespace(3) != 0)
+		_exit(125);
 	sigset_t none;
 	sigemptyset(&none);
 	sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -309,8 +314,9 @@ open_streams(const run_options &options, const std::string &out_file,
 // Forks and execs unshare on the run's streams, then closes the child's
 // ends here.
 pid_t
-start(std::vector<std::string> &args, std::vector<std::string> &env,
-    const run_options &options, run_streams &streams)
+start(const harness &h, std::vector<std::string> &args,
+    std::vector<std::string> &env, const run_options &options,
+    run_streams &streams)
 {
 	std::vector<char *> argv = pointers(args), envp = pointers(env);
 	int child_fds[4] = { streams.in.get(), streams.out_write.get(),
@@ -321,7 +327,7 @@ start(std::vector<std::string> &args, std::vector<std::string> &env,
 	if (pid < 0)
 		fail_errno("fork");
 	if (pid == 0)
-		exec_child(child_fds, argv.data(), envp.data());
+		exec_child(child_fds, h.privileged, argv.data(), envp.data());
 	streams.in.reset();
 	// The terminal's master reads to its end only once no slave
 	// descriptor is left open here.
@@ -395,7 +401,7 @@ launch(const harness &h, const std::string &folder, const std::string &root,
 	run_streams streams;
 	open_streams(options, out_file, streams);
 
-	pid_t pid = start(args, env, options, streams);
+	pid_t pid = start(h, args, env, options, streams);
 	run_result result;
 	std::string ctl;
 	int status = wait_for(pid, streams, result, ctl);
@@ -428,7 +434,8 @@ test_root::run(const run_options &options) const
 {
 	if (std::string why = run_unavailable(options); !why.empty())
 		throw std::runtime_error("test root: " + why);
-	return launch(cached_harness(), folder_, root_, options);
+	return launch(cached_harness(), folder_, root_,
+	    phone_run(*this, options));
 }
 
 int64_t

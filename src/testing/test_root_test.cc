@@ -3,15 +3,22 @@
 // and that nothing is left behind or written outside.
 #include "testing/test_root.h"
 
+#include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -65,6 +72,106 @@ host_name_now()
 	char name[256] = "";
 	gethostname(name, sizeof name - 1);
 	return name;
+}
+
+// Mount points of this process's /proc/self/mountinfo at or below path.
+std::vector<std::string>
+mount_points_under(const std::string &path)
+{
+	std::ifstream info("/proc/self/mountinfo");
+	std::vector<std::string> found;
+	std::string line;
+
+	while (std::getline(info, line)) {
+		std::istringstream fields(line);
+		std::string field, point;
+		for (int i = 0; i < 5 && fields >> field; i++)
+			point = field;
+		if (point == path || point.starts_with(path + "/"))
+			found.push_back(point);
+	}
+	return found;
+}
+
+// In a child process chrooted to the root of chroot, inside a mount
+// namespace of the test's own: the folder holding that root is bound to
+// itself and shared there, so the root is a plain folder, not a mount
+// point, and any mount a run makes in its own namespace without first
+// making it private also lands in the child's, where fn can see it. The
+// skeleton's folders get the host's, /proc the host's too, and the program
+// under test sits at its own path. Where the tests already run in such a
+// chroot (the mount table, which shows only what lies inside the root,
+// has no line for "/"), fn runs there as it is: the host's mounts cannot
+// be reached from inside to make them private. Returns what fn returned,
+// or why the chroot failed.
+std::string
+in_plain_chroot(const test_root &chroot_root,
+    const std::function<std::string()> &fn)
+{
+	std::string folder = folder_of(chroot_root);
+	std::string root =
+	    std::filesystem::path(chroot_root.host_path("usr")).parent_path();
+	std::string program = binary_under_test();
+	auto lay = [&] {
+		if (mount_points_under("/").empty())
+			return fn();
+		auto mounted = [](int result, const std::string &what) {
+			if (result != 0)
+				throw std::runtime_error(
+				    what + ": " + strerror(errno));
+		};
+		auto bind = [&](const std::string &from,
+				const std::string &to) {
+			mounted(mount(from.c_str(), to.c_str(), nullptr,
+				    MS_BIND | MS_REC, nullptr),
+			    "bind " + from);
+		};
+		mounted(unshare(CLONE_NEWNS), "unshare");
+		mounted(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE,
+			    nullptr),
+		    "make the test's mounts private");
+		bind(folder, folder);
+		mounted(mount(nullptr, folder.c_str(), nullptr, MS_SHARED,
+			    nullptr),
+		    "share the folder");
+		for (const auto &entry :
+		    std::filesystem::directory_iterator(root)) {
+			std::string name = entry.path().filename().string();
+			if (entry.is_directory() && !entry.is_symlink() &&
+			    name != "dev" && name != "tmp")
+				bind("/" + name, entry.path().string());
+		}
+		chroot_root.mkdir("proc");
+		bind("/proc", root + "/proc");
+		chroot_root.write(program, "");
+		bind(program, chroot_root.host_path(program));
+		mounted(chroot(root.c_str()) || chdir("/"), "chroot");
+		setenv("TMPDIR", "/tmp", 1);
+		return fn();
+	};
+
+	int ends[2];
+	if (pipe2(ends, O_CLOEXEC) != 0)
+		throw std::runtime_error("pipe");
+	pid_t pid = fork();
+	if (pid == 0) {
+		close(ends[0]);
+		std::string said;
+		try {
+			said = lay();
+		} catch (const std::exception &e) {
+			said = std::string("failed: ") + e.what();
+		}
+		ssize_t ignored = write(ends[1], said.data(), said.size());
+		(void)ignored;
+		_exit(0);
+	}
+	close(ends[1]);
+	std::string said = pid < 0 ? "cannot fork" : read_all(ends[0]);
+	close(ends[0]);
+	if (pid > 0)
+		waitpid(pid, nullptr, 0);
+	return said;
 }
 
 } // namespace
@@ -751,6 +858,33 @@ TEST(TestRoot, FolderIsGoneAfterwardsAndTheHostNeverSawAMount)
 		EXPECT_TRUE(std::filesystem::exists(folder));
 	}
 	EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST(TestRoot, RunsInAChrootWhoseRootIsNoMountPoint)
+{
+	GLIMRA_SKIP_WITHOUT_NAMESPACES();
+	run_options as_tester;
+	as_tester.uid = tester_uid;
+	if (!run_unavailable(as_tester).empty())
+		GTEST_SKIP() << "laying a chroot needs namespaces as real root";
+	test_root chroot_root(test_root::bare);
+
+	std::string seen = in_plain_chroot(chroot_root, [] {
+		std::string said;
+		if (!mount_points_under("/").empty())
+			said += "the chroot's root is a mount point\n";
+		test_root root;
+		std::string folder = folder_of(root);
+		run_result r = root.run(
+		    shell("echo ran; test -x /usr/bin/env"));
+		said += r.out + r.err + "status " +
+		    std::to_string(r.exit_code) + "\n";
+		for (const auto &point : mount_points_under(folder))
+			said += "left mounted: " + point + "\n";
+		return said;
+	});
+
+	EXPECT_EQ(seen, "ran\nstatus 0\n");
 }
 
 TEST(TestRoot, WritesNeverFollowALaidLink)

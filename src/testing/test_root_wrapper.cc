@@ -18,11 +18,13 @@ wrapper_words(const run_options &options)
 }
 
 // Whether /proc gets the link into the host's; it then needs a folder
-// to become the mount point.
+// to become the mount point. bionic's linker needs it as much as a
+// wrapper: it reads /proc/self/fd to name each library it loads.
 bool
 wrapped_proc(const std::string &root, const run_options &options)
 {
-	if (wrapper_words(options).empty() || !options.proc_under_wrapper)
+	if ((wrapper_words(options).empty() && !phone_program()) ||
+	    !options.proc_under_wrapper)
 		return false;
 	std::string proc = root + "/proc";
 	struct stat st;
