@@ -143,6 +143,10 @@ in_plain_chroot(const test_root &chroot_root,
 		}
 		chroot_root.mkdir("proc");
 		bind("/proc", root + "/proc");
+		// The chroot's own copy of the program is never run, and it
+		// would stand where a build below /glimra must be reached (CI's
+		// Debian roots mount the checkout there).
+		chroot_root.remove(root_binary);
 		chroot_root.write(program, "");
 		bind(program, chroot_root.host_path(program));
 		mounted(chroot(root.c_str()) || chdir("/"), "chroot");
