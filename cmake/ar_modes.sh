@@ -15,7 +15,9 @@ total=$(stat -c %s "$file")
 # 8, size 10 and a 2-byte end, then its bytes, padded to an even length.
 offset=8
 while [ "$offset" -lt "$total" ]; do
-	header=$(tail -c +"$((offset + 1))" "$file" | head -c 60)
+	# Read in place: a pipe from tail would end it by SIGPIPE once head has
+	# its 60 bytes, and pipefail would take that for a failure.
+	header=$(dd if="$file" bs=1 skip="$offset" count=60 status=none)
 	# The substitution drops the header's closing newline.
 	[ "${header:58:1}" = '`' ] ||
 		{ echo "ar_modes: $file: no member header at byte $offset" >&2; exit 1; }
