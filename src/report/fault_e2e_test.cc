@@ -218,16 +218,26 @@ const char reader_script[] = R"(marker=$1
 shift
 { "$@"; echo "status $?" >&2; } | {
 	head -c 1 >/tmp/first-byte
-	while [ -n "$marker" ] && ! [ -e "$marker" ]; do sleep 0.01; done
+	waited=0
+	while [ -n "$marker" ] && ! [ -e "$marker" ] && [ "$waited" -lt 3000 ]; do
+		sleep 0.01
+		waited=$((waited + 1))
+	done
 	exec 0<&-
 	: >/tmp/reader-gone
 })";
 
 // A fake tool's start: its pid kept for the check that nothing outlives
-// the run, then a wait until the reader is gone.
+// the run, then a wait until the reader is gone. Each wait gives up after
+// 30 s, so that a program that never starts a command, or never lets the
+// reader go, fails the case instead of hanging it.
 const char wait_for_reader[] =
     "echo $$ >>/tmp/pids\n"
-    "while ! [ -e /tmp/reader-gone ]; do sleep 0.01; done\n";
+    "waited=0\n"
+    "while ! [ -e /tmp/reader-gone ] && [ \"$waited\" -lt 3000 ]; do\n"
+    "\tsleep 0.01\n"
+    "\twaited=$((waited + 1))\n"
+    "done\n";
 
 TEST(FaultEndToEnd, ReaderGoneAfterOneByteEndsTheRunWithNothingLeft)
 {
