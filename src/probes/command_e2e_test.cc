@@ -236,6 +236,11 @@ TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 		    shown("5") },
 		// The folder changes even when the name then fails the test.
 		{ "Plan 9", {}, "Plan 9", look_linux, shown_none() },
+		// The name must be "Linux" in its case too: the penguin, and
+		// the collected count, run in /system all the same.
+		{ nullptr, { "-d", "linux" }, "linux", look_linux, shown("4") },
+		{ debian_name, { "-d", "LINUX" }, "LINUX", look_linux,
+		    shown("4") },
 	};
 	run_options options = default_run();
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
