@@ -231,6 +231,9 @@ TEST(ReportEndToEnd, BadOptionsPrintTheUsageAndFail)
 		{ { "-x" }, libc.invalid_option('x') },
 		{ { "-l", "-d" }, libc.missing_argument('d') },
 		{ { "-x", "-h" }, libc.invalid_option('x') },
+		// There are no long options: the second "-" is the bad letter.
+		{ { "--verbose" }, libc.invalid_option('-') },
+		{ { "--help" }, libc.invalid_option('-') },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.complaint);
