@@ -50,8 +50,11 @@ struct libc_behaviour {
 	// and the row shows the value colour and nothing.
 	std::string (*command_row_without_system)(const std::string &row);
 	// The user row for uid in a root with the default accounts (root 0,
-	// tester 1000), and what the look-up writes on standard error when
-	// the root's /etc/passwd holds passwd.
+	// tester 1000) and, where a test adds it, the long account after
+	// them (long_account_uid, e2e_report.h), and what the look-up writes
+	// on standard error when the root's /etc/passwd holds passwd. glibc
+	// and today's bionic read the long account's line whole; Android
+	// 7.0's bionic never opens /etc/passwd, so the id has no name there.
 	std::string (*user_row)(uid_t uid);
 	std::string (*account_noise)(uid_t uid, const std::string &passwd);
 };
