@@ -273,6 +273,33 @@ TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 	}
 }
 
+TEST(CommandEndToEnd, SystemThatCanOnlyBeSearchedIsStillAndroid)
+{
+	// An app's id, for which only root's permission bits would lift the
+	// missing read permission.
+	run_options options = default_run();
+	options.uid = 10123;
+	options.gid = 10123;
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, "unused");
+	root.remove("etc/os-release");
+	root.write("dpkg-listing", dpkg_listing(9));
+	root.write("system/dpkg-listing", dpkg_listing(4));
+	fake_called_as(root, "dpkg", "-l", "cat dpkg-listing\n");
+	fake_called_as(root, "id", "-gn", "pwd\n");
+	// Entered, not listed: as on a phone, whose /system an app may not
+	// read.
+	root.mkdir("system", 0111);
+	const libc_behaviour &libc = libc_under_test();
+	report_values want = default_values(host_uname().sysname);
+	want.user = libc.user_row(options.uid);
+	want.packages = shown("4");
+	want.group = shown("/system");
+	expect_runs(root, options, expected_report(look_android, want),
+	    libc.account_noise(options.uid, root.read("etc/passwd")));
+}
+
 TEST(CommandEndToEnd, LinuxProfileRunsNoPackageCommand)
 {
 	const struct {
