@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <sys/types.h>
 #include <sys/utsname.h>
 
 #include <string>
