@@ -44,13 +44,13 @@ configure_file(completions/glimra.bash.in "${glimra_completions}/glimra" @ONLY)
 configure_file(completions/_glimra.in "${glimra_completions}/_glimra" @ONLY)
 configure_file(completions/glimra.fish.in "${glimra_completions}/glimra.fish"
 	@ONLY)
-# Where each shell looks under its own prefix when nothing is configured.
-install(FILES "${glimra_completions}/glimra"
-	DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES "${glimra_completions}/_glimra"
-	DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
-install(FILES "${glimra_completions}/glimra.fish"
-	DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+# Where each shell looks under its own prefix when nothing is configured
+# (glimra_completion_folders, in that order: bash, zsh, fish).
+set(glimra_completion_files glimra _glimra glimra.fish)
+foreach(file folder IN ZIP_LISTS glimra_completion_files
+		glimra_completion_folders)
+	install(FILES "${glimra_completions}/${file}" DESTINATION ${folder})
+endforeach()
 
 # The source release: cmake --build BUILD --target dist writes
 # glimra-VERSION.tar.gz and its .sha256 into BUILD, from the last commit.
