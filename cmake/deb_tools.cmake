@@ -1,8 +1,9 @@
-# Run by CPack before it makes each package: the .deb's Depends comes from
+# Run by the package target (cmake -P) before cpack, and by CPack before it
+# makes each package (cpack run by hand): the .deb's Depends comes from
 # dpkg-shlibdeps, on the binaries that file finds, and without either CPack
 # would stop with a message that names no package, or make a .deb with no
 # Depends at all. Stop first, naming every package that is missing.
-if(NOT CPACK_GENERATOR STREQUAL "DEB")
+if(DEFINED CPACK_GENERATOR AND NOT CPACK_GENERATOR STREQUAL "DEB")
 	return()
 endif()
 
@@ -21,5 +22,6 @@ if(missing)
 	message(FATAL_ERROR "Making the .deb needs the programs file and "
 		"dpkg-shlibdeps, which work out its Depends. Install the packages "
 		"missing here (Debian and Ubuntu: apt-get install ${missing}), or "
-		"make only the .tar.gz: cpack -G TGZ in the build folder.")
+		"make only the .tar.gz: cpack --config CPackBinaryConfig.cmake -G TGZ "
+		"in the build folder.")
 endif()

@@ -44,13 +44,13 @@ configure_file(completions/glimra.bash.in "${glimra_completions}/glimra" @ONLY)
 configure_file(completions/_glimra.in "${glimra_completions}/_glimra" @ONLY)
 configure_file(completions/glimra.fish.in "${glimra_completions}/glimra.fish"
 	@ONLY)
-# Where each shell looks under its own prefix when nothing is configured.
-install(FILES "${glimra_completions}/glimra"
-	DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES "${glimra_completions}/_glimra"
-	DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
-install(FILES "${glimra_completions}/glimra.fish"
-	DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+# Where each shell looks under its own prefix when nothing is configured
+# (glimra_completion_folders, in that order: bash, zsh, fish).
+set(glimra_completion_files glimra _glimra glimra.fish)
+foreach(file folder IN ZIP_LISTS glimra_completion_files
+		glimra_completion_folders)
+	install(FILES "${glimra_completions}/${file}" DESTINATION ${folder})
+endforeach()
 
 # The source release: cmake --build BUILD --target dist writes
 # glimra-VERSION.tar.gz and its .sha256 into BUILD, from the last commit.
@@ -66,6 +66,14 @@ add_custom_target(dist
 # .tar.gz of the install tree and a .deb into BUILD. The .deb installs
 # under /usr (CPack's default for it) and takes Debian's layout from
 # cmake/deb_layout.cmake; its Depends comes from the binary's needs.
+# CPack's own package target would check the .deb's tools only once the
+# .tar.gz was made, and its errors would follow the check's message, so
+# the configuration takes another name, for which CMake makes no target,
+# and the target below checks first and runs cpack only after.
+set(CPACK_OUTPUT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackBinaryConfig.cmake")
+# A folder configured before holds the old name, which brings CPack's
+# own target back.
+file(REMOVE "${PROJECT_BINARY_DIR}/CPackConfig.cmake")
 set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_PACKAGE_VENDOR "The glimra authors")
 set(CPACK_PACKAGE_CONTACT "The glimra authors <glimra@example.org>"
@@ -96,3 +104,9 @@ set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/tgz_remake.cmake"
 # build folders and .git.
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/")
 include(CPack)
+add_custom_target(package
+	COMMAND "${CMAKE_COMMAND}" -P "${PROJECT_SOURCE_DIR}/cmake/deb_tools.cmake"
+	COMMAND "${CMAKE_CPACK_COMMAND}" --config "${CPACK_OUTPUT_CONFIG_FILE}"
+	WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
+	VERBATIM)
+add_dependencies(package glimra)

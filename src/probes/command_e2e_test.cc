@@ -403,7 +403,13 @@ TEST(CommandEndToEnd, WithoutAShellBothCommandRowsShowNone)
 	// child exits 127, as bionic's popen does anyway.
 	if (!default_wrapper().empty() &&
 	    libc_under_test().popen_fails_without_shell)
-		GTEST_SKIP() << "pinned for runs without a wrapper";
+		GTEST_SKIP()
+		    << "checked only for a program started directly, with no "
+		       "wrapper before it (GLIMRA_TEST_WRAPPER, which the "
+		       "sanitizer build sets to /usr/bin/env): an emulator as "
+		       "wrapper (qemu-user) changes what popen sees of the "
+		       "shell's failed start; a run without a wrapper, as the "
+		       "plain build's, checks it";
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
 		test_root root;

@@ -250,8 +250,12 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 		// trace it.
 		if (c.euid && *c.euid != 0 && !default_wrapper().empty())
 			GTEST_SKIP()
-			    << "a wrapper cannot check a program whose "
-			       "effective uid is apart and not root";
+			    << "a program whose effective user is neither "
+			       "its real user nor root cannot be traced, "
+			       "so the leak checker of a wrapped run "
+			       "(GLIMRA_TEST_WRAPPER, as the sanitizer build "
+			       "sets) cannot check it; a run without a "
+			       "wrapper, as the plain build's, checks it";
 		report_values want = default_values(debian_name);
 		uid_t effective = c.euid.value_or(c.uid);
 		want.user = libc.user_row(effective);

@@ -280,7 +280,7 @@ const libc_behaviour bionic_7_0 = {
 } // namespace
 
 const libc_behaviour &
-behaviour_of(c_library library, const std::string &bionic_release)
+behaviour_of(c_library library, std::string_view bionic_release)
 {
 	if (library == c_library::glibc && bionic_release.empty())
 		return glibc;
@@ -289,7 +289,7 @@ behaviour_of(c_library library, const std::string &bionic_release)
 	if (library == c_library::bionic && bionic_release == "7.0")
 		return bionic_7_0;
 	throw std::invalid_argument("no row for bionic release \"" +
-	    bionic_release + "\" of a " +
+	    std::string(bionic_release) + "\" of a " +
 	    (library == c_library::bionic ? "bionic" : "glibc") +
 	    " program (GLIMRA_TEST_BIONIC_RELEASE: empty or 7.0, for bionic)");
 }

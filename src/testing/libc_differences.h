@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 #include "testing/program_under_test.h"
 
@@ -63,8 +64,9 @@ struct libc_behaviour {
 
 // bionic_release as bionic_release_under_test() names it; throws
 // std::invalid_argument for a release not in the table, and for one given
-// with glibc.
+// with glibc. A view, not a string: the rows are static, and a reference
+// taken from a call given a literal must not look bound to a temporary.
 const libc_behaviour &behaviour_of(c_library library,
-    const std::string &bionic_release = "");
+    std::string_view bionic_release = "");
 // The row of library_under_test() and bionic_release_under_test().
 const libc_behaviour &libc_under_test();

@@ -5,6 +5,7 @@
 //
 //	root_tool [-T] [-H HOST] [-u UID:GID] [-t SECONDS] [-w WRAPPER]
 //	    [-e NAME=VALUE]... FIXTURE COMMAND [ARG...]
+//	root_tool -s FOLDER
 //
 // FIXTURE's folders, files and links land at the same paths in the root,
 // which also holds the built program as /glimra. -T gives the command a
@@ -14,7 +15,10 @@
 // environment is the harness's default. The command's standard output and
 // error become ours, in that order, and its status ours (128 + the signal
 // that ended it); 125 says the root could not be laid or run, 2 a bad
-// command line.
+// command line. -s alone lays in FOLDER only the skeleton every root
+// starts from (a folder for each host folder a run binds, the links a
+// merged /usr makes, /dev and /tmp) and leaves it there, for a script
+// that binds the host's folders itself, such as .ci/chroot.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "testing/test_root.h"
+#include "testing/test_root_internal.h"
 
 namespace {
 
@@ -36,7 +41,8 @@ namespace fs = std::filesystem;
 usage()
 {
 	fputs("usage: root_tool [-T] [-H host] [-u uid:gid] [-t seconds] "
-	      "[-w wrapper] [-e name=value]... fixture command [arg...]\n",
+	      "[-w wrapper] [-e name=value]... fixture command [arg...]\n"
+	      "       root_tool -s folder\n",
 	    stderr);
 	exit(2);
 }
@@ -90,6 +96,19 @@ copy_fixture(const test_root &root, const fs::path &fixture)
 	}
 }
 
+int
+lay_skeleton_in(const char *folder)
+{
+	try {
+		test_root_detail::make_dir(folder, 0755);
+		test_root_detail::lay_skeleton(folder);
+	} catch (const std::exception &e) {
+		fprintf(stderr, "root_tool: %s\n", e.what());
+		return 125;
+	}
+	return 0;
+}
+
 bool
 write_all(const std::string &bytes, FILE *stream)
 {
@@ -107,8 +126,10 @@ main(int argc, char **argv)
 	std::vector<std::string> env;
 	int option;
 
+	const char *skeleton = nullptr;
+
 	// "+": the command's own options are not ours.
-	while ((option = getopt(argc, argv, "+H:Te:t:u:w:")) != -1) {
+	while ((option = getopt(argc, argv, "+H:Te:s:t:u:w:")) != -1) {
 		switch (option) {
 		case 'H':
 			options.host_name = optarg;
@@ -118,6 +139,9 @@ main(int argc, char **argv)
 			break;
 		case 'e':
 			env.push_back(optarg);
+			break;
+		case 's':
+			skeleton = optarg;
 			break;
 		case 't':
 			options.uptime = static_cast<int64_t>(
@@ -136,6 +160,11 @@ main(int argc, char **argv)
 		default:
 			usage();
 		}
+	}
+	if (skeleton) {
+		if (argc != 3)
+			usage();
+		return lay_skeleton_in(skeleton);
 	}
 	if (argc - optind < 2)
 		usage();

@@ -173,6 +173,12 @@ std::string namespaces_unavailable_on(const std::string &search_path);
 // "" when run(options) can work here: namespaces, user switching (real root
 // only) and a time namespace when options set the boot time.
 std::string run_unavailable(const run_options &options);
+// What the probe adds to the trouble of a user namespace that was refused
+// (EPERM) in a chroot, which the kernel never gives one: why, and what to
+// do; "" where mountinfo, the text of /proc/self/mountinfo, has a line for
+// "/", which a chroot whose root is no mount point lacks, or is empty.
+std::string chroot_refusal(const std::string &trouble,
+    const std::string &mountinfo);
 
 // The program every root holds: GLIMRA_TEST_BINARY when set and not empty
 // (the same sources built against another C library), else the one built

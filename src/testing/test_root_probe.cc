@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdexcept>
+
 #include "testing/test_root_internal.h"
+#include "testing/test_support.h"
 
 using namespace test_root_detail;
 
@@ -55,6 +58,17 @@ trial_options()
 	options.argv = { "/usr/bin/true" };
 	options.wrapper = std::vector<std::string>{};
 	return options;
+}
+
+// "" when it cannot be read: nothing is then said of a chroot.
+std::string
+mount_table()
+{
+	try {
+		return read_file("/proc/self/mountinfo");
+	} catch (const std::runtime_error &) {
+		return "";
+	}
 }
 
 harness
@@ -105,7 +119,8 @@ probe(const std::string &search_path)
 	std::string as_user = trial(h, trial_options());
 	if (!as_user.empty())
 		h.reason = "namespaces unavailable here (" + as_root +
-		    "in a user namespace: " + as_user + ")";
+		    "in a user namespace: " + as_user + ")" +
+		    chroot_refusal(as_user, mount_table());
 	return h;
 }
 
@@ -181,4 +196,20 @@ run_unavailable(const run_options &options)
 	if (options.uptime || options.boottime_offset)
 		return time_namespace_unavailable();
 	return "";
+}
+
+std::string
+chroot_refusal(const std::string &trouble, const std::string &mountinfo)
+{
+	if (trouble.find("Operation not permitted") == std::string::npos ||
+	    mountinfo.empty())
+		return "";
+	for (const auto &line : split(mountinfo, "\n")) {
+		std::vector<std::string> fields = split(line, " ");
+		if (fields.size() > 4 && fields[4] == "/")
+			return "";
+	}
+	return "; this is a chroot, and the kernel gives no user namespace "
+	       "to a process in a chroot, even where it gives one outside: "
+	       "run the tests outside the chroot, or as root in it";
 }

@@ -955,6 +955,47 @@ TEST(TestRoot, WritesNeverFollowALaidLink)
 	EXPECT_EQ(read_file(outside.path() + "/secret"), "kept");
 }
 
+TEST(TestRoot, AUserNamespaceRefusedInAChrootIsExplained)
+{
+	const std::string refused =
+	    "unshare: unshare failed: Operation not permitted";
+	// Lines of /proc/self/mountinfo: the fifth field is the mount point.
+	const std::string root_line =
+	    "23 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n";
+	const std::string proc_line = "40 23 0:5 / /proc rw - proc proc rw\n";
+	const struct {
+		const char *what;
+		std::string trouble, mountinfo;
+		bool explained;
+	} cases[] = {
+		{ "a chroot: no line for /", refused, proc_line, true },
+		{ "not a chroot: / is a mount point", refused,
+		    root_line + proc_line, false },
+		{ "a mount point named /x is no root", refused,
+		    "40 23 0:5 / /x rw - proc proc rw\n", true },
+		{ "a chroot, refused for another reason",
+		    "unshare: unshare failed: No space left on device",
+		    proc_line, false },
+		{ "no mount table to tell by", refused, "", false },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::string said = chroot_refusal(c.trouble, c.mountinfo);
+		if (!c.explained) {
+			EXPECT_EQ(said, "");
+			continue;
+		}
+		EXPECT_NE(said.find("no user namespace to a process in a "
+				    "chroot"),
+		    std::string::npos)
+		    << said;
+		EXPECT_NE(said.find("run the tests outside the chroot, or as "
+				    "root in it"),
+		    std::string::npos)
+		    << said;
+	}
+}
+
 TEST(TestRoot, ProbeNamesWhatIsMissing)
 {
 	temp_dir empty;
