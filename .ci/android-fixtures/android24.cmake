@@ -15,8 +15,8 @@
 #
 # GLIMRA_ANDROID_BUILTINS, when set, is linked statically after libc, as
 # the NDK links its libclang_rt.builtins: the compiler's runtime, which
-# 32-bit code calls for 64-bit arithmetic. An object file there is taken as
-# an archive, only for the names the program asks of it.
+# 32-bit code calls for 64-bit arithmetic: an archive, of whose members the
+# link takes only those the program asks for.
 #
 # GLIMRA_ANDROID_STATIC, when set, names a folder of a bionic built from
 # its sources (../shared/hostbionic's OUT/out-ARCH: libc.a and crt/), and
@@ -146,10 +146,7 @@ endif()
 set(CMAKE_EXE_LINKER_FLAGS_INIT
 	"${glimra_android_link} ${glimra_android_start}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${glimra_android_link}")
-if(GLIMRA_ANDROID_BUILTINS MATCHES "[.]o$")
-	string(APPEND glimra_android_libraries
-		" -Wl,--start-lib ${GLIMRA_ANDROID_BUILTINS} -Wl,--end-lib")
-elseif(GLIMRA_ANDROID_BUILTINS)
+if(GLIMRA_ANDROID_BUILTINS)
 	string(APPEND glimra_android_libraries " ${GLIMRA_ANDROID_BUILTINS}")
 endif()
 if(glimra_android_end)
