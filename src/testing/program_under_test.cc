@@ -104,11 +104,19 @@ interpreter_in(const std::string &bytes, const std::string &path)
 bool
 loaded_by_bionic(const std::string &bytes, const std::string &path)
 {
-	std::string linker = interpreter_in(bytes, path);
-	return linker == phone_linker || linker == "/system/bin/linker";
+	return phone_linker_of(interpreter_in(bytes, path)) != nullptr;
 }
 
 } // namespace
+
+const phone_linker *
+phone_linker_of(const std::string &interpreter)
+{
+	for (const auto &linker : phone_linkers)
+		if (interpreter == linker.interpreter)
+			return &linker;
+	return nullptr;
+}
 
 c_library
 library_of(const std::string &binary)
@@ -138,9 +146,22 @@ machine_of(const std::string &binary)
 		return "x86_64";
 	case EM_AARCH64:
 		return "aarch64";
+	// What uname says to a 32-bit program: qemu-arm's armv7, and what
+	// an x86-64 kernel says to an i386 program under PER_LINUX32, which
+	// 32-bit bionic sets at its start (so does qemu-i386).
+	case EM_ARM:
+		return "armv7l";
+	case EM_386:
+		return "i686";
 	default:
 		return "";
 	}
+}
+
+int
+bits_of(const std::string &binary)
+{
+	return elf_bytes(binary)[EI_CLASS] == ELFCLASS64 ? 64 : 32;
 }
 
 std::string
@@ -162,6 +183,13 @@ machine_under_test()
 {
 	static const std::string machine = machine_of(binary_under_test());
 	return machine;
+}
+
+int
+bits_under_test()
+{
+	static const int bits = bits_of(binary_under_test());
+	return bits;
 }
 
 const std::string &

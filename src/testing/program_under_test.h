@@ -8,9 +8,20 @@
 
 enum class c_library { glibc, bionic };
 
-// Where a phone keeps bionic's linker for 64-bit programs, the program
-// interpreter the NDK links them with.
-inline constexpr char phone_linker[] = "/system/bin/linker64";
+// Where a phone keeps bionic's linker for each class of program, the
+// program interpreter the NDK links it with, and the folder beside bin/
+// in /system that holds the libraries the linker loads.
+struct phone_linker {
+	const char *interpreter;
+	const char *libraries;
+};
+inline constexpr char phone_system[] = "/system";
+inline constexpr phone_linker phone_linkers[] = {
+	{ "/system/bin/linker64", "lib64" },
+	{ "/system/bin/linker", "lib" },
+};
+// The entry whose interpreter that is, or null.
+const phone_linker *phone_linker_of(const std::string &interpreter);
 
 // bionic's start files brand every program with an ELF note named
 // "Android", and bionic's linker loads its dynamic programs; any other
@@ -21,8 +32,12 @@ c_library library_of(const std::string &binary);
 // program. Throws as library_of does.
 std::string interpreter_of(const std::string &binary);
 // The machine as uname(2) names it for the ELF file's e_machine
-// ("x86_64", "aarch64"...), or "" for one not known here.
+// ("x86_64", "aarch64", "armv7l", "i686"), or "" for one not known here.
 std::string machine_of(const std::string &binary);
+// 32 or 64, from the ELF file's class. A 32-bit program's time_t is 32
+// bits: bionic's always, glibc's as this project builds it (without
+// _TIME_BITS=64).
+int bits_of(const std::string &binary);
 
 // The Android release whose bionic a bionic program under test is linked
 // with, from GLIMRA_TEST_BIONIC_RELEASE: "" (unset or empty) for today's,
@@ -34,4 +49,5 @@ std::string bionic_release_under_test();
 // Each for binary_under_test(), read once.
 c_library library_under_test();
 const std::string &machine_under_test();
+int bits_under_test();
 const std::string &interpreter_under_test();

@@ -162,8 +162,9 @@ std::string run_unavailable(const run_options &options);
 // The program every root holds: GLIMRA_TEST_BINARY when set and not empty
 // (the same sources built against another C library), else the one built
 // beside the tests. When bionic's linker loads it, every root also holds
-// a phone's /system from the folder GLIMRA_TEST_SYSTEM names (bin/linker64,
-// lib64/) and an empty /linkerconfig/ld.config.txt; a root whose test
+// a phone's /system from the folder GLIMRA_TEST_SYSTEM names (bin/linker64
+// and lib64/, or for a 32-bit program bin/linker and lib/) and an empty
+// /linkerconfig/ld.config.txt; a root whose test
 // removes /system gets the linker in /vendor instead, started before the
 // program.
 std::string binary_under_test();

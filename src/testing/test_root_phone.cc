@@ -1,7 +1,8 @@
 // A phone's own files in a root, for a program under test that bionic's
-// linker loads (the Android build, PT_INTERP /system/bin/linker64): the
-// linker and libraries in /system and an empty linker configuration, as a
-// phone has them, from the folder GLIMRA_TEST_SYSTEM names. Without the
+// linker loads (the Android build, PT_INTERP /system/bin/linker64, or
+// /system/bin/linker for a 32-bit one): the linker and libraries in /system
+// and an empty linker configuration, as a phone has them, from the folder
+// GLIMRA_TEST_SYSTEM names. Without the
 // configuration the linker warns on standard error; without /proc it
 // cannot tell where a library lies and warns too (test_root_wrapper.cc
 // lays /proc for it).
@@ -29,15 +30,34 @@ constexpr char linker_config[] = "linkerconfig/ld.config.txt";
 // environment stays the test's own.
 constexpr char stand_in_folder[] = "vendor";
 
+// The program's linker, and where it lies below /system.
+const phone_linker &
+linker_under_test()
+{
+	const phone_linker *linker = phone_linker_of(interpreter_under_test());
+	if (!linker)
+		throw std::logic_error("test root: " + binary_under_test() +
+		    " is not loaded by bionic's linker");
+	return *linker;
+}
+
+std::string
+linker_in_system()
+{
+	return std::string(linker_under_test().interpreter)
+	    .substr(sizeof phone_system);
+}
+
 std::string
 system_source()
 {
 	const char *folder = getenv(system_variable);
 	if (!folder || !*folder)
 		throw std::runtime_error(std::string("test root: ") +
-		    binary_under_test() + " is loaded by " + phone_linker +
-		    ": " + system_variable +
-		    " must name a folder holding bin/linker64 and lib64/");
+		    binary_under_test() + " is loaded by " +
+		    linker_under_test().interpreter + ": " + system_variable +
+		    " must name a folder holding " + linker_in_system() +
+		    " and " + linker_under_test().libraries + "/");
 	return folder;
 }
 
@@ -51,16 +71,19 @@ copy_file(const test_root &root, const std::filesystem::path &from,
 	root.write(to, read_file(from), st.st_mode & 0777);
 }
 
-// The linker at folder/bin/linker64 and the libraries in folder/lib64.
+// The linker and its libraries, laid below folder as below /system.
 void
 copy_phone_files(const test_root &root, const std::string &folder)
 {
 	std::filesystem::path source = system_source();
-	copy_file(root, source / "bin/linker64", folder + "/bin/linker64");
+	std::string linker = linker_in_system();
+	std::string libraries = linker_under_test().libraries;
+	copy_file(root, source / linker, folder + "/" + linker);
 	for (const auto &entry :
-	    std::filesystem::directory_iterator(source / "lib64"))
+	    std::filesystem::directory_iterator(source / libraries))
 		copy_file(root, entry.path(),
-		    folder + "/lib64/" + entry.path().filename().string());
+		    folder + "/" + libraries + "/" +
+			entry.path().filename().string());
 }
 
 } // namespace
@@ -70,13 +93,13 @@ namespace test_root_detail {
 bool
 phone_program()
 {
-	return interpreter_under_test() == phone_linker;
+	return phone_linker_of(interpreter_under_test()) != nullptr;
 }
 
 void
 lay_phone_system(const test_root &root)
 {
-	copy_phone_files(root, "system");
+	copy_phone_files(root, phone_system + 1);
 	root.write(linker_config, "");
 }
 
@@ -88,9 +111,10 @@ phone_run(const test_root &root, run_options options)
 {
 	if (!phone_program() || options.argv.empty() ||
 	    options.argv[0] != root_binary ||
-	    root.exists(std::string(phone_linker)))
+	    root.exists(linker_under_test().interpreter))
 		return options;
-	std::string linker = std::string(stand_in_folder) + "/bin/linker64";
+	std::string linker = std::string(stand_in_folder) + "/" +
+	    linker_in_system();
 	if (!root.exists(linker))
 		copy_phone_files(root, stand_in_folder);
 	std::vector<std::string> argv = { "/" + linker };
