@@ -20,6 +20,11 @@ c_library library_of(const std::string &binary);
 // The program interpreter the file names (PT_INTERP), "" for a static
 // program. Throws as library_of does.
 std::string interpreter_of(const std::string &binary);
+// The file's bytes with its program interpreter renamed to one of the
+// same length, so that nothing else in the file moves. Throws when the
+// file names no interpreter or one of another length, and as library_of.
+std::string with_interpreter(const std::string &binary,
+    const std::string &interpreter);
 // The machine as uname(2) names it for the ELF file's e_machine
 // ("x86_64", "aarch64"...), or "" for one not known here.
 std::string machine_of(const std::string &binary);
