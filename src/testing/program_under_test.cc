@@ -67,11 +67,15 @@ has_note(const std::string &bytes, const char *name, const std::string &path)
 	return false;
 }
 
-// The text of the PT_INTERP segment up to its terminator, or "" when
-// there is none.
+// Where the PT_INTERP segment lies, checked to lie inside the file: its
+// offset and size, or size 0 when there is none.
+struct segment_span {
+	size_t offset = 0, size = 0;
+};
+
 template <typename Ehdr, typename Phdr>
-std::string
-interpreter(const std::string &bytes, const std::string &path)
+segment_span
+interpreter_span(const std::string &bytes, const std::string &path)
 {
 	auto header = read_at<Ehdr>(bytes, 0, path);
 	for (size_t i = 0; i < header.e_phnum; ++i) {
@@ -83,20 +87,28 @@ interpreter(const std::string &bytes, const std::string &path)
 		    bytes.size() - segment.p_offset < segment.p_filesz)
 			throw std::runtime_error(
 			    path + ": ELF data past its end");
-		size_t at = static_cast<size_t>(segment.p_offset);
-		std::string text = bytes.substr(at,
-		    static_cast<size_t>(segment.p_filesz));
-		return text.substr(0, text.find('\0'));
+		return { static_cast<size_t>(segment.p_offset),
+			static_cast<size_t>(segment.p_filesz) };
 	}
-	return "";
+	return {};
 }
 
+segment_span
+interpreter_span_in(const std::string &bytes, const std::string &path)
+{
+	return bytes[EI_CLASS] == ELFCLASS64
+	    ? interpreter_span<Elf64_Ehdr, Elf64_Phdr>(bytes, path)
+	    : interpreter_span<Elf32_Ehdr, Elf32_Phdr>(bytes, path);
+}
+
+// The text of the PT_INTERP segment up to its terminator, or "" when
+// there is none.
 std::string
 interpreter_in(const std::string &bytes, const std::string &path)
 {
-	return bytes[EI_CLASS] == ELFCLASS64
-	    ? interpreter<Elf64_Ehdr, Elf64_Phdr>(bytes, path)
-	    : interpreter<Elf32_Ehdr, Elf32_Phdr>(bytes, path);
+	segment_span span = interpreter_span_in(bytes, path);
+	std::string text = bytes.substr(span.offset, span.size);
+	return text.substr(0, text.find('\0'));
 }
 
 // A program that bionic's own linker loads is bionic's, note or none: the
@@ -104,19 +116,11 @@ interpreter_in(const std::string &bytes, const std::string &path)
 bool
 loaded_by_bionic(const std::string &bytes, const std::string &path)
 {
-	return phone_linker_of(interpreter_in(bytes, path)) != nullptr;
+	std::string linker = interpreter_in(bytes, path);
+	return linker == phone_linker || linker == "/system/bin/linker";
 }
 
 } // namespace
-
-const phone_linker *
-phone_linker_of(const std::string &interpreter)
-{
-	for (const auto &linker : phone_linkers)
-		if (interpreter == linker.interpreter)
-			return &linker;
-	return nullptr;
-}
 
 c_library
 library_of(const std::string &binary)
@@ -135,6 +139,19 @@ std::string
 interpreter_of(const std::string &binary)
 {
 	return interpreter_in(elf_bytes(binary), binary);
+}
+
+std::string
+with_interpreter(const std::string &binary, const std::string &interpreter)
+{
+	std::string bytes = elf_bytes(binary);
+	segment_span span = interpreter_span_in(bytes, binary);
+	std::string old = interpreter_in(bytes, binary);
+	if (old.empty() || old.size() != interpreter.size())
+		throw std::runtime_error(binary + " names the interpreter \"" +
+		    old + "\", not one as long as " + interpreter);
+	bytes.replace(span.offset, old.size(), interpreter);
+	return bytes;
 }
 
 std::string

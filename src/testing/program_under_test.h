@@ -8,20 +8,9 @@
 
 enum class c_library { glibc, bionic };
 
-// Where a phone keeps bionic's linker for each class of program, the
-// program interpreter the NDK links it with, and the folder beside bin/
-// in /system that holds the libraries the linker loads.
-struct phone_linker {
-	const char *interpreter;
-	const char *libraries;
-};
-inline constexpr char phone_system[] = "/system";
-inline constexpr phone_linker phone_linkers[] = {
-	{ "/system/bin/linker64", "lib64" },
-	{ "/system/bin/linker", "lib" },
-};
-// The entry whose interpreter that is, or null.
-const phone_linker *phone_linker_of(const std::string &interpreter);
+// Where a phone keeps bionic's linker for 64-bit programs, the program
+// interpreter the NDK links them with.
+inline constexpr char phone_linker[] = "/system/bin/linker64";
 
 // bionic's start files brand every program with an ELF note named
 // "Android", and bionic's linker loads its dynamic programs; any other
@@ -31,6 +20,11 @@ c_library library_of(const std::string &binary);
 // The program interpreter the file names (PT_INTERP), "" for a static
 // program. Throws as library_of does.
 std::string interpreter_of(const std::string &binary);
+// The file's bytes with its program interpreter renamed to one of the
+// same length, so that nothing else in the file moves. Throws when the
+// file names no interpreter or one of another length, and as library_of.
+std::string with_interpreter(const std::string &binary,
+    const std::string &interpreter);
 // The machine as uname(2) names it for the ELF file's e_machine
 // ("x86_64", "aarch64", "armv7l", "i686"), or "" for one not known here.
 std::string machine_of(const std::string &binary);

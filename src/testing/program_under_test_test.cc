@@ -154,6 +154,36 @@ TEST(ProgramUnderTest, BionicsLinkerAsInterpreterMeansBionic)
 	    std::runtime_error);
 }
 
+TEST(ProgramUnderTest, AnInterpreterIsRenamedInPlaceToOneAsLong)
+{
+	temp_dir dir;
+	std::string bytes = elf_with_interpreter("/system/bin/linker64");
+	std::string renamed = with_interpreter(dir.write("program", bytes),
+	    "/vendor/bin/linker64");
+	EXPECT_EQ(interpreter_of(dir.write("renamed", renamed)),
+	    "/vendor/bin/linker64");
+	// Nothing else moves: the same size, and only the two words differ.
+	ASSERT_EQ(renamed.size(), bytes.size());
+	size_t at = bytes.find("/system/");
+	EXPECT_EQ(renamed.substr(0, at), bytes.substr(0, at));
+	EXPECT_EQ(renamed.substr(at + 7), bytes.substr(at + 7));
+	// A 32-bit program's, in the other class's headers.
+	std::string program32 = dir.write("program32",
+	    elf32_with_interpreter(EM_ARM, "/system/bin/linker"));
+	EXPECT_EQ(interpreter_of(dir.write("renamed32",
+		      with_interpreter(program32, "/vendor/bin/linker"))),
+	    "/vendor/bin/linker");
+	// A path of another length would move the rest, and a static
+	// program has none to rename.
+	EXPECT_THROW(with_interpreter(dir.path() + "/program",
+			 "/vendor/linker64"),
+	    std::runtime_error);
+	EXPECT_THROW(with_interpreter(dir.write("static",
+					  elf_with_note(EM_AARCH64, "Android")),
+			 "/vendor/bin/linker64"),
+	    std::runtime_error);
+}
+
 TEST(ProgramUnderTest, TheTestProgramIsGlibcsAndOfThisMachine)
 {
 	EXPECT_EQ(library_of("/proc/self/exe"), c_library::glibc);
