@@ -26,7 +26,9 @@ fail() {
 trap '[ -z "$copy" ] || rm -f -- "$copy"' EXIT
 trap 'exit 1' HUP INT TERM
 
-[ -f "$file" ] && [ -r "$file" ] || fail "no such readable file"
+if [ ! -f "$file" ] || [ ! -r "$file" ]; then
+	fail "no such readable file"
+fi
 size=$(wc -c <"$file") || fail "cannot read it"
 size=$((size))
 
@@ -34,14 +36,16 @@ size=$((size))
 # the file. An 8-byte number must stay below 2^63, which sh holds.
 at() {
 	what=$3
-	[ "$1" -ge 0 ] && [ $(($1 + $2)) -le "$size" ] ||
+	if [ "$1" -lt 0 ] || [ $(($1 + $2)) -gt "$size" ]; then
 		fail "damaged: $what lies past its end"
+	fi
 	bytes=$(od -An -v -t u1 -j "$1" -N "$2" -- "$file") ||
 		fail "cannot read it"
 	reversed=
 	for byte in $bytes; do
 		reversed="$byte $reversed"
 	done
+	# shellcheck disable=SC2086 # a word for each byte
 	set -- $reversed
 	[ "$#" -lt 8 ] || [ "$1" -lt 128 ] || fail "damaged: $what is out of range"
 	value=0

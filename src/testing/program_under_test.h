@@ -33,11 +33,11 @@ std::string machine_of(const std::string &binary);
 // _TIME_BITS=64).
 int bits_of(const std::string &binary);
 
-// The Android release whose bionic a bionic program under test is linked
-// with, from GLIMRA_TEST_BIONIC_RELEASE: "" (unset or empty) for today's,
-// "7.0" for Android 7.0's. Both releases brand a program built for API 24
-// with the same note, so the file itself cannot tell them apart; whoever
-// links the program says which it is.
+// The Android release whose bionic runs a bionic program under test (the
+// linker and libc.so that load it), from GLIMRA_TEST_BIONIC_RELEASE: ""
+// (unset or empty) for today's, "7.0" for Android 7.0's. The same file
+// runs on both, so it cannot tell them apart; whoever runs the tests says
+// which it is.
 std::string bionic_release_under_test();
 
 // Each for binary_under_test(), read once.
