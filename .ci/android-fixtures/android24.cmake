@@ -24,16 +24,19 @@
 
 set(GLIMRA_ANDROID_ARCH "" CACHE STRING
 	"The Android architecture: aarch64, armv7a, i686 or x86_64")
+# Another level only for a check of what the build decides by it (the
+# stub libc.so stays API 24's).
+set(GLIMRA_ANDROID_API 24 CACHE STRING "The API level the compiler targets")
 # Each architecture's clang target and kernel headers (bionic keeps one
 # folder for both x86 widths).
 if(GLIMRA_ANDROID_ARCH STREQUAL "aarch64")
-	set(glimra_android aarch64-linux-android24 asm-arm64)
+	set(glimra_android aarch64-linux-android${GLIMRA_ANDROID_API} asm-arm64)
 elseif(GLIMRA_ANDROID_ARCH STREQUAL "armv7a")
-	set(glimra_android armv7a-linux-androideabi24 asm-arm)
+	set(glimra_android armv7a-linux-androideabi${GLIMRA_ANDROID_API} asm-arm)
 elseif(GLIMRA_ANDROID_ARCH STREQUAL "i686")
-	set(glimra_android i686-linux-android24 asm-x86)
+	set(glimra_android i686-linux-android${GLIMRA_ANDROID_API} asm-x86)
 elseif(GLIMRA_ANDROID_ARCH STREQUAL "x86_64")
-	set(glimra_android x86_64-linux-android24 asm-x86)
+	set(glimra_android x86_64-linux-android${GLIMRA_ANDROID_API} asm-x86)
 else()
 	message(FATAL_ERROR "Android build: GLIMRA_ANDROID_ARCH is "
 		"\"${GLIMRA_ANDROID_ARCH}\"; give aarch64, armv7a, i686 or x86_64")
@@ -59,7 +62,7 @@ set(GLIMRA_ANDROID_BUILTINS "" CACHE FILEPATH
 # CMake's compiler checks build and link test programs in other folders
 # with this file; they need the same settings.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES GLIMRA_ANDROID_ARCH
-	GLIMRA_BIONIC GLIMRA_ANDROID_LIB GLIMRA_ANDROID_BUILTINS)
+	GLIMRA_ANDROID_API GLIMRA_BIONIC GLIMRA_ANDROID_LIB GLIMRA_ANDROID_BUILTINS)
 set(glimra_android_libc "${GLIMRA_ANDROID_LIB}/libc.so")
 set(glimra_android_start "${GLIMRA_ANDROID_LIB}/start.o")
 foreach(needed "${GLIMRA_BIONIC}/include/stdio.h" "${glimra_android_libc}"
