@@ -165,7 +165,8 @@ TEST(FaultEndToEnd, WithoutNewProcessesBothCommandRowsShowNone)
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
 		if (!vfork_fails_safely &&
-		    std::count(c.rules.begin(), c.rules.end(), "vfork=EPERM")) {
+		    std::find(c.rules.begin(), c.rules.end(), "vfork=EPERM") !=
+			c.rules.end()) {
 			left_out += left_out.empty() ? "" : ", ";
 			left_out += c.what;
 			continue;
