@@ -42,9 +42,10 @@ struct libc_behaviour {
 	bool popen_fails_without_shell;
 	// Whether popen survives a vfork that fails, on the machine uname
 	// names, and returns null. bionic's 32-bit x86 vfork, both releases,
-	// keeps its return address in a register its errno call clobbers, so
-	// the failure kills the program (SIGSEGV; on 7.0 a stack-corruption
-	// abort).
+	// comes back from a failed call with its errno setter's argument still
+	// pushed, and jumps to its return address through %ecx, which that
+	// call may clobber: the failure kills the program (seen: SIGSEGV
+	// today, "stack corruption detected" and SIGABRT on 7.0).
 	bool (*survives_failing_vfork)(const std::string &machine);
 	// The shell popen starts. Every root links it to the root's /bin/sh
 	// when it is another, so that a case without /bin/sh has no shell
