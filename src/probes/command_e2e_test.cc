@@ -236,6 +236,11 @@ TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 		    shown("5") },
 		// The folder changes even when the name then fails the test.
 		{ "Plan 9", {}, "Plan 9", look_linux, shown_none() },
+		// The name must be "Linux" in its case too: the penguin, and
+		// the collected count, run in /system all the same.
+		{ nullptr, { "-d", "linux" }, "linux", look_linux, shown("4") },
+		{ debian_name, { "-d", "LINUX" }, "LINUX", look_linux,
+		    shown("4") },
 	};
 	run_options options = default_run();
 	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
@@ -266,6 +271,33 @@ TEST(CommandEndToEnd, BothCommandsRunInSystemOnAndroid)
 		options.cwd = c.cwd;
 		expect_runs(root, options, expected_report(c.profile, want));
 	}
+}
+
+TEST(CommandEndToEnd, SystemThatCanOnlyBeSearchedIsStillAndroid)
+{
+	// An app's id, for which only root's permission bits would lift the
+	// missing read permission.
+	run_options options = default_run();
+	options.uid = 10123;
+	options.gid = 10123;
+	GLIMRA_SKIP_UNLESS_RUNNABLE(options);
+	test_root root;
+	lay_default_root(root, "unused");
+	root.remove("etc/os-release");
+	root.write("dpkg-listing", dpkg_listing(9));
+	root.write("system/dpkg-listing", dpkg_listing(4));
+	fake_called_as(root, "dpkg", "-l", "cat dpkg-listing\n");
+	fake_called_as(root, "id", "-gn", "pwd\n");
+	// Entered, not listed: as on a phone, whose /system an app may not
+	// read.
+	root.mkdir("system", 0111);
+	const libc_behaviour &libc = libc_under_test();
+	report_values want = default_values(host_uname().sysname);
+	want.user = libc.user_row(options.uid);
+	want.packages = shown("4");
+	want.group = shown("/system");
+	expect_runs(root, options, expected_report(look_android, want),
+	    libc.account_noise(options.uid, root.read("etc/passwd")));
 }
 
 TEST(CommandEndToEnd, LinuxProfileRunsNoPackageCommand)

@@ -214,6 +214,8 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 		{ tester_uid, tester_gid, shown("tester"), "an account entry" },
 		{ tester_uid, 4242, shown("lonely"),
 		    "an account in another group" },
+		{ long_account_uid, 4242, shown("lonely"),
+		    "an account whose line is long" },
 		// Android's adb shell and an app's id, in no /etc/passwd here.
 		{ 2000, 4242, shown("lonely"), "Android's shell" },
 		{ 10123, 4242, shown("lonely"), "an Android app" },
@@ -232,6 +234,7 @@ TEST(ProbesEndToEnd, UserRowNamesTheAccountOfTheEffectiveUid)
 	test_root root;
 	lay_default_root(root, debian_name);
 	root.write("etc/group", "root:x:0:\ntester:x:1000:\nlonely:x:4242:\n");
+	root.write("etc/passwd", root.read("etc/passwd") + long_account_line());
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
 		options.uid = c.uid;

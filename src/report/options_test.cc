@@ -71,6 +71,9 @@ TEST(Options, AreHandledInTheOrderGiven)
 		{ { "-x", "-h" }, parse_result::bad, false, nullptr },
 		{ { "-d" }, parse_result::bad, false, nullptr },
 		{ { "-l", "-d" }, parse_result::bad, true, nullptr },
+		// No long options: "--help" is a "-" option, not -h.
+		{ { "--help" }, parse_result::bad, false, nullptr },
+		{ { "--verbose" }, parse_result::bad, false, nullptr },
 	};
 	for (const auto &c : cases) {
 		std::string trace;

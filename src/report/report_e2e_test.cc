@@ -231,6 +231,9 @@ TEST(ReportEndToEnd, BadOptionsPrintTheUsageAndFail)
 		{ { "-x" }, libc.invalid_option('x') },
 		{ { "-l", "-d" }, libc.missing_argument('d') },
 		{ { "-x", "-h" }, libc.invalid_option('x') },
+		// There are no long options: the second "-" is the bad letter.
+		{ { "--verbose" }, libc.invalid_option('-') },
+		{ { "--help" }, libc.invalid_option('-') },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.complaint);
@@ -245,16 +248,24 @@ TEST(ReportEndToEnd, UnwritableOutputIsAFailure)
 	GLIMRA_SKIP_WITHOUT_NAMESPACES();
 	test_root root;
 	lay_default_root(root, debian_name);
+	// Where standard output is the full pipe, the package count reads it
+	// empty before it counts.
+	root.fake_tool("dpkg", full_pipe_drain() + printing(dpkg_listing(3)));
 	const libc_behaviour &libc = libc_under_test();
 	const std::string full = "glimra: No space left on device\n";
 	const std::string closed = libc.closed_stdout_err;
 	const std::string io_error = std::string("glimra: ") + libc.io_error +
 	    "\n";
+	const std::string report = expected_report(look_debian,
+	    default_values(debian_name));
+	const std::string pkgs_label = look_debian.accent +
+	    std::string(" pkgs ");
 	const struct {
 		std::vector<std::string> args;
 		stdout_to out;
 		std::string err;
 		int status = 1;
+		std::string arrived = "";
 	} cases[] = {
 		{ {}, stdout_to::dev_full, full },
 		{ { "-l" }, stdout_to::dev_full, full },
@@ -268,13 +279,20 @@ TEST(ReportEndToEnd, UnwritableOutputIsAFailure)
 		// The terminal has gone: the write fails with EIO, in the C
 		// library's words.
 		{ {}, stdout_to::hung_up_terminal, io_error },
+		// The write before the package count fails once (EAGAIN) and
+		// takes the rows so far with it; the count still runs, makes
+		// room, and it and the rows after it arrive. The run fails all
+		// the same, for the lost rows, with no error code left to name.
+		{ {}, stdout_to::full_pipe, io_error, 1,
+		    report.substr(
+			report.find(pkgs_label) + pkgs_label.size()) },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.err);
 		run_options options = default_run(c.args);
 		options.uptime.reset();
 		options.out = c.out;
-		expect_run(root.run(options), "", c.err, c.status);
+		expect_run(root.run(options), c.arrived, c.err, c.status);
 	}
 }
 

@@ -116,6 +116,9 @@ TEST(Profiles, AndroidNeedsTheDirectoryAndTheExactName)
 	} cases[] = {
 		{ "Linux", android, true },
 		{ "Linux ", linux_profile, true }, // tried, entered, name fails
+		// The case counts too.
+		{ "linux", linux_profile, true },
+		{ "LINUX", linux_profile, true },
 		{ "debian", linux_profile, true },
 		{ "Debian", debian, false }, // a named rule never looks
 	};

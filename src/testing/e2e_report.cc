@@ -73,6 +73,19 @@ default_values(const std::string &os)
 	};
 }
 
+std::string
+long_account_line()
+{
+	// The comma-separated fields of chfn, the last one a note.
+	const std::string comment = "Nightly backups,Server room 12,"
+				    "555-0100,555-0199,copies shared drives "
+				    "to tape";
+	return std::string(long_account_name) +
+	    ":x:" + std::to_string(long_account_uid) + ":" +
+	    std::to_string(long_account_uid) + ":" + comment +
+	    ":/var/backups:/usr/sbin/nologin\n";
+}
+
 void
 lay_default_root(const test_root &root, const std::string &os)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <sys/types.h>
 #include <sys/utsname.h>
 
 #include <string>
@@ -75,6 +76,14 @@ report_values default_values(const std::string &os);
 
 inline constexpr int64_t default_uptime = 5 * 3600 + 7 * 60 + 20;
 inline constexpr char debian_name[] = "Debian GNU/Linux 12 (bookworm)";
+
+// An account a test may add after the default ones, outside Android's
+// table of ids: its /etc/passwd line, long_account_line(), takes 135 bytes
+// for its long comment, more than a small fixed buffer holds. The name
+// has the prefix bionic asks of the names in /etc/passwd.
+inline constexpr uid_t long_account_uid = 4343;
+inline constexpr char long_account_name[] = "system_backup";
+std::string long_account_line();
 
 // Lays what default_values describes, os-release with PRETTY_NAME os.
 void lay_default_root(const test_root &root, const std::string &os);

@@ -71,6 +71,8 @@ glibc_user_row(uid_t uid)
 		return shown("root");
 	if (uid == tester_uid)
 		return shown("tester");
+	if (uid == long_account_uid)
+		return shown(long_account_name);
 	return shown_none();
 }
 
@@ -91,6 +93,7 @@ constexpr struct {
 	{ 1000, "system" },
 	{ 2000, "shell" },
 	{ 4242, nullptr },
+	{ long_account_uid, nullptr },
 };
 
 // Android's first app id, and the ids each user of the device spans.
@@ -130,6 +133,9 @@ bionic_user_row(uid_t uid)
 	bool listed;
 	if (const char *name = android_table_name(uid, listed))
 		return shown(name);
+	// Next comes /etc/passwd, where only the long account has the prefix.
+	if (uid == long_account_uid)
+		return shown(long_account_name);
 	uid_t app = uid % user_span;
 	if (uid >= app_start && app >= app_start && app < isolated_start)
 		return shown(

@@ -62,8 +62,13 @@ struct libc_behaviour {
 	// 32 bits without an error, so the row shows a negative count.
 	bool narrow_boot_clock_wraps;
 	// The user row for uid in a root with the default accounts (root 0,
-	// tester 1000), and what the look-up writes on standard error when
-	// the root's /etc/passwd holds passwd.
+	// tester 1000) and, where a test adds it, the long account after
+	// them (long_account_uid, e2e_report.h), and what the look-up writes
+	// on standard error when the root's /etc/passwd holds passwd. glibc
+	// reads the long account's line whole, and so does today's bionic,
+	// which turns to /etc/passwd for an id its own table lacks and takes
+	// the line for the system_ prefix of its name; Android 7.0's bionic
+	// never opens the file, so the id has no name there.
 	std::string (*user_row)(uid_t uid);
 	std::string (*account_noise)(uid_t uid, const std::string &passwd);
 };

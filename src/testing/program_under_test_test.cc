@@ -227,6 +227,9 @@ TEST(LibcDifferences, BionicNamesIdsByAndroidsTableAndAppRule)
 		{ 1000, shown("system"), shown("system"), shown("tester") },
 		{ 2000, shown("shell"), shown("shell"), shown_none() },
 		{ 4242, shown_none(), shown_none(), shown_none() },
+		// in /etc/passwd, which Android 7.0 never reads
+		{ long_account_uid, shown(long_account_name), shown_none(),
+		    shown(long_account_name) },
 		// the first app
 		{ 10000, shown("u0_a0"), shown("u0_a0"), shown_none() },
 		{ 10050, shown("u0_a50"), shown("u0_a50"), shown_none() },

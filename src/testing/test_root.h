@@ -37,14 +37,28 @@ inline constexpr gid_t tester_gid = 1000;
 // hung_up_terminal: such a slave whose master is closed before the start,
 // as when the terminal window has gone, so every write to it fails with
 // EIO and nothing arrives.
+// full_pipe: a pipe, non-blocking for the program too, that already holds
+// full_pipe_bytes of zero bytes, so every write fails with EAGAIN until a
+// tool of the run reads them through full_pipe_path (full_pipe_drain());
+// the harness reads it only once the run has ended, and run_result::out
+// is what the pipe then holds, leading zero bytes dropped.
 enum class stdout_to {
 	pipe,
 	file,
 	dev_full,
 	closed,
 	terminal,
-	hung_up_terminal
+	hung_up_terminal,
+	full_pipe
 };
+// Where a full_pipe run's standard output can be read inside the root, as
+// a named pipe that is there only during such a run, and what it holds.
+inline constexpr char full_pipe_path[] = "/full-pipe";
+inline constexpr int full_pipe_bytes = 65536;
+// A line of a fake tool's body that reads the filler out of a full_pipe
+// run's standard output, so that later writes get through; elsewhere it
+// does nothing.
+std::string full_pipe_drain();
 enum class stdin_from { dev_null, closed };
 
 // "PATH=/fake/bin:/usr/bin:/bin" and "SHELL=/bin/sh".
@@ -77,7 +91,7 @@ struct run_options {
 	stdout_to out = stdout_to::pipe;
 	// Standard error then shares standard output's pipe, file or
 	// terminal, as after 2>&1; run_result::err stays empty. Refused with
-	// dev_full, closed and hung_up_terminal.
+	// dev_full, closed, hung_up_terminal and full_pipe.
 	bool stderr_to_stdout = false;
 	stdin_from in = stdin_from::dev_null;
 	// Put before argv inside the root (valgrind, qemu-aarch64...).
@@ -93,7 +107,8 @@ struct run_options {
 };
 
 struct run_result {
-	std::string out; // what reached standard output (pipe, file, terminal)
+	// What reached standard output (pipe, file, terminal, full pipe).
+	std::string out;
 	std::string err;
 	int exit_code = -1; // -1 when a signal ended the program
 	// 0 when it exited. With a boot time set, unshare forks and passes a

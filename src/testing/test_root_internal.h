@@ -94,6 +94,12 @@ int open_stdout(const run_options &options, const std::string &file);
 void open_terminal(fd_guard &master, fd_guard &slave);
 // The slave of a pseudo-terminal whose master is already closed.
 void hang_up_terminal(fd_guard &slave);
+// A named pipe at fifo, on the host, holding full_pipe_bytes of filler:
+// the read end to keep, the write end, non-blocking, for the program.
+void open_full_pipe(const std::string &fifo, fd_guard &read_end,
+    fd_guard &write_end);
+// What such a pipe holds once every writer has gone, filler dropped.
+std::string read_full_pipe(int read_end);
 
 // test_root_wrapper.cc: the wrapper and the /proc it needs.
 

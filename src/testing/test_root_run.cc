@@ -143,7 +143,8 @@ check_options(const run_options &options)
 	if (options.stderr_to_stdout &&
 	    (options.out == stdout_to::dev_full ||
 		options.out == stdout_to::closed ||
-		options.out == stdout_to::hung_up_terminal))
+		options.out == stdout_to::hung_up_terminal ||
+		options.out == stdout_to::full_pipe))
 		bad("stderr_to_stdout needs a pipe, file or live terminal");
 }
 
@@ -287,11 +288,11 @@ describe_status(int status)
 }
 
 // The run's ends of its pipes (or terminal, or file) and ours. out_read
-// stays -1 when standard output goes to a file, a hung-up terminal or
-// nowhere.
+// stays -1 when standard output goes to a file, a hung-up terminal, the
+// full pipe (whose read end is full_read) or nowhere.
 struct run_streams {
 	fd_guard in, out_read, out_write, err_read, err_write, ctl_read,
-	    ctl_write;
+	    ctl_write, full_read;
 };
 
 void
@@ -306,12 +307,14 @@ open_pipe(fd_guard &read_end, fd_guard &write_end)
 
 void
 open_streams(const run_options &options, const std::string &out_file,
-    run_streams &streams)
+    const std::string &fifo, run_streams &streams)
 {
 	streams.in.reset(
 	    lift(open("/dev/null", O_RDONLY | O_CLOEXEC), "/dev/null"));
 	if (options.out == stdout_to::pipe)
 		open_pipe(streams.out_read, streams.out_write);
+	else if (options.out == stdout_to::full_pipe)
+		open_full_pipe(fifo, streams.full_read, streams.out_write);
 	else if (options.out == stdout_to::terminal)
 		open_terminal(streams.out_read, streams.out_write);
 	else if (options.out == stdout_to::hung_up_terminal)
@@ -410,8 +413,19 @@ launch(const harness &h, const std::string &folder, const std::string &root,
 	std::vector<std::string> args = unshare_argv(h, options,
 	    boottime_offset(options));
 	std::string out_file = folder + "/stdout";
+	std::string fifo = root + full_pipe_path;
 	run_streams streams;
-	open_streams(options, out_file, streams);
+	// No later run's tool may find the pipe and wait on it for ever.
+	struct unlinker {
+		const std::string &path;
+		bool made;
+		~unlinker()
+		{
+			if (made)
+				unlink(path.c_str());
+		}
+	} fifo_guard{ fifo, options.out == stdout_to::full_pipe };
+	open_streams(options, out_file, fifo, streams);
 
 	pid_t pid = start(h, args, env, options, streams);
 	run_result result;
@@ -419,6 +433,8 @@ launch(const harness &h, const std::string &folder, const std::string &root,
 	int status = wait_for(pid, streams, result, ctl);
 	if (options.out == stdout_to::file)
 		result.out = read_back(out_file);
+	if (options.out == stdout_to::full_pipe)
+		result.out = read_full_pipe(streams.full_read.get());
 	if (!ctl.ends_with(ready_marker))
 		throw std::runtime_error("test root: set-up failed (" +
 		    describe_status(status) + "): " +

@@ -1,13 +1,16 @@
 // The standard streams of a run: its pipes read all at once, a file,
-// /dev/full or nothing for standard output, and the raw pseudo-terminal,
-// live or hung up.
+// /dev/full or nothing for standard output, the raw pseudo-terminal, live
+// or hung up, and the pipe that is full from the start.
 #include "testing/test_root.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "testing/test_root_internal.h"
 
@@ -79,6 +82,7 @@ open_stdout(const run_options &options, const std::string &file)
 	case stdout_to::pipe:
 	case stdout_to::terminal:
 	case stdout_to::hung_up_terminal:
+	case stdout_to::full_pipe:
 		break;
 	}
 	return -1;
@@ -118,4 +122,67 @@ hang_up_terminal(fd_guard &slave)
 	master.reset();
 }
 
+// A named pipe, so that a tool of the run can reach the read end by its
+// path: the write end is the program's standard output, and the harness
+// keeps the read end open so that the program's writes cannot meet a pipe
+// without readers (EPIPE) instead of a full one.
+void
+open_full_pipe(const std::string &fifo, fd_guard &read_end, fd_guard &write_end)
+{
+	unlink(fifo.c_str());
+	if (mkfifo(fifo.c_str(), 0600) != 0)
+		fail_errno("cannot make " + fifo);
+	// Without a reader, opening for writing without blocking fails.
+	read_end.reset(
+	    lift(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC),
+		"cannot open " + fifo));
+	write_end.reset(
+	    lift(open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC),
+		"cannot open " + fifo));
+	// The size is rounded to whole pages, and 65536 is a whole number of
+	// them for every page size Linux has.
+	if (fcntl(write_end.get(), F_SETPIPE_SZ, full_pipe_bytes) !=
+	    full_pipe_bytes)
+		fail_errno("cannot size " + fifo);
+	const std::string filler(full_pipe_bytes, '\0');
+	if (::write(write_end.get(), filler.data(), filler.size()) !=
+	    full_pipe_bytes)
+		fail_errno("cannot fill " + fifo);
+	if (::write(write_end.get(), "", 1) != -1 || errno != EAGAIN)
+		throw std::runtime_error("test root: " + fifo +
+		    " takes more than " + std::to_string(full_pipe_bytes) +
+		    " bytes");
+}
+
+// The program writes no zero byte, so those in front are filler no tool
+// read.
+std::string
+read_full_pipe(int read_end)
+{
+	std::string held;
+	char chunk[65536];
+	ssize_t n;
+
+	// EAGAIN: a child of the program still holds the write end, and all
+	// it wrote so far is here.
+	while ((n = ::read(read_end, chunk, sizeof chunk)) != 0) {
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n < 0 && errno == EAGAIN)
+			break;
+		if (n < 0)
+			fail_errno("cannot read the full pipe");
+		held.append(chunk, static_cast<size_t>(n));
+	}
+	return held.substr(std::min(held.find_first_not_of('\0'), held.size()));
+}
+
 } // namespace test_root_detail
+
+std::string
+full_pipe_drain()
+{
+	return std::string("if [ -p ") + full_pipe_path + " ]; then head -c " +
+	    std::to_string(full_pipe_bytes) + " " + full_pipe_path +
+	    " >/dev/null; fi\n";
+}

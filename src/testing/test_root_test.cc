@@ -334,6 +334,8 @@ TEST(TestRoot, StdoutGoesWhereTheOptionsSay)
 		{ stdout_to::terminal, "character special file\n", "abc", "" },
 		{ stdout_to::hung_up_terminal, "character special file\n", "",
 		    "printf: write error: Input/output error\n" },
+		{ stdout_to::full_pipe, "fifo\n", "",
+		    "printf: write error: Resource temporarily unavailable\n" },
 	};
 	test_root root;
 
@@ -357,6 +359,32 @@ TEST(TestRoot, StdoutGoesWhereTheOptionsSay)
 			EXPECT_EQ(r.err, err);
 		EXPECT_EQ(r.exit_code, *c.write_error ? 1 : 0);
 	}
+}
+
+TEST(TestRoot, FullPipeTakesWritesOnceAToolHasReadItsFiller)
+{
+	GLIMRA_SKIP_WITHOUT_NAMESPACES();
+	test_root root;
+	// The first write fails and is lost, the one after the drain arrives;
+	// the drain reads the filler alone, so "b" is still there after the
+	// run, and the named pipe is gone with it.
+	run_options options = shell("env printf a; " + full_pipe_drain() +
+	    "[ -p " + full_pipe_path +
+	    " ] || echo 'no pipe' >&2; "
+	    "env printf b");
+	options.out = stdout_to::full_pipe;
+	run_result r = root.run(options);
+	EXPECT_EQ(r.out, "b");
+	EXPECT_EQ(r.err,
+	    "printf: write error: Resource temporarily unavailable\n");
+	EXPECT_EQ(r.exit_code, 0);
+	EXPECT_FALSE(root.exists(full_pipe_path));
+
+	// Elsewhere the drain does nothing, and is quiet about it.
+	options.out = stdout_to::pipe;
+	r = root.run(options);
+	EXPECT_EQ(r.out, "ab");
+	EXPECT_EQ(r.err, "no pipe\n");
 }
 
 TEST(TestRoot, TerminalStdoutIsATtyAndPassesEveryByteUnchanged)
@@ -702,6 +730,11 @@ TEST(TestRoot, OptionsNoRunCouldHonourAreRefused)
 		{ "stderr on a hung-up terminal",
 		    [](run_options &o) {
 			    o.out = stdout_to::hung_up_terminal;
+			    o.stderr_to_stdout = true;
+		    } },
+		{ "stderr on the full pipe",
+		    [](run_options &o) {
+			    o.out = stdout_to::full_pipe;
 			    o.stderr_to_stdout = true;
 		    } },
 	};
