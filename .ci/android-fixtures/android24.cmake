@@ -15,25 +15,8 @@
 #
 # GLIMRA_ANDROID_BUILTINS, when set, is linked statically after libc, as
 # the NDK links its libclang_rt.builtins: the compiler's runtime, which
-# 32-bit code calls for 64-bit arithmetic. An object file there is taken as
-# an archive, only for the names the program asks of it.
-#
-# GLIMRA_ANDROID_STATIC, when set, names a folder of a bionic built from
-# its sources (../shared/hostbionic's OUT/out-ARCH: libc.a and crt/), and
-# the program is linked statically with it and its start files instead of
-# the stubs, so that it runs here; GLIMRA_ANDROID_LIB is then not needed.
-# The compile is the same, against ../shared/bionic's headers at API 24,
-# whichever release that libc.a is:
-#
-#	cmake -S . -B build-bionic/x86_64 -DBUILD_TESTING=OFF \
-#		-DCMAKE_TOOLCHAIN_FILE=$PWD/.ci/android-fixtures/android24.cmake \
-#		-DGLIMRA_ANDROID_ARCH=x86_64 \
-#		-DGLIMRA_ANDROID_STATIC=$PWD/build-bionic/libc/out-x86_64 \
-#		-DGLIMRA_ANDROID_BUILTINS=$(clang --target=x86_64-linux-gnu \
-#			-print-libgcc-file-name)
-#
-# There the runtime is needed on 64-bit targets too: libc.a's printf of a
-# long double calls its 128-bit arithmetic (__eqtf2 and friends).
+# 32-bit code calls for 64-bit arithmetic: an archive, of whose members the
+# link takes only those the program asks for.
 #
 # The flags below are CMake's initial CMAKE_CXX_FLAGS: a CMAKE_CXX_FLAGS given
 # on the command line replaces them, so extra flags go elsewhere (such as
@@ -41,16 +24,19 @@
 
 set(GLIMRA_ANDROID_ARCH "" CACHE STRING
 	"The Android architecture: aarch64, armv7a, i686 or x86_64")
+# Another level only for a check of what the build decides by it (the
+# stub libc.so stays API 24's).
+set(GLIMRA_ANDROID_API 24 CACHE STRING "The API level the compiler targets")
 # Each architecture's clang target and kernel headers (bionic keeps one
 # folder for both x86 widths).
 if(GLIMRA_ANDROID_ARCH STREQUAL "aarch64")
-	set(glimra_android aarch64-linux-android24 asm-arm64)
+	set(glimra_android aarch64-linux-android${GLIMRA_ANDROID_API} asm-arm64)
 elseif(GLIMRA_ANDROID_ARCH STREQUAL "armv7a")
-	set(glimra_android armv7a-linux-androideabi24 asm-arm)
+	set(glimra_android armv7a-linux-androideabi${GLIMRA_ANDROID_API} asm-arm)
 elseif(GLIMRA_ANDROID_ARCH STREQUAL "i686")
-	set(glimra_android i686-linux-android24 asm-x86)
+	set(glimra_android i686-linux-android${GLIMRA_ANDROID_API} asm-x86)
 elseif(GLIMRA_ANDROID_ARCH STREQUAL "x86_64")
-	set(glimra_android x86_64-linux-android24 asm-x86)
+	set(glimra_android x86_64-linux-android${GLIMRA_ANDROID_API} asm-x86)
 else()
 	message(FATAL_ERROR "Android build: GLIMRA_ANDROID_ARCH is "
 		"\"${GLIMRA_ANDROID_ARCH}\"; give aarch64, armv7a, i686 or x86_64")
@@ -71,34 +57,20 @@ set(GLIMRA_BIONIC "${CMAKE_CURRENT_LIST_DIR}/../../../shared/bionic"
 	CACHE PATH "bionic's headers and libc.map.txt")
 set(GLIMRA_ANDROID_LIB "" CACHE PATH
 	"Absolute path of the folder holding the stub libc.so and start.o")
-set(GLIMRA_ANDROID_STATIC "" CACHE PATH
-	"Absolute path of a built bionic's libc.a and crt/ to link statically with, or nothing")
 set(GLIMRA_ANDROID_BUILTINS "" CACHE FILEPATH
 	"The compiler's runtime to link statically, or nothing")
 # CMake's compiler checks build and link test programs in other folders
 # with this file; they need the same settings.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES GLIMRA_ANDROID_ARCH
-	GLIMRA_BIONIC GLIMRA_ANDROID_LIB GLIMRA_ANDROID_STATIC
-	GLIMRA_ANDROID_BUILTINS)
-if(GLIMRA_ANDROID_STATIC)
-	set(glimra_android_libc "${GLIMRA_ANDROID_STATIC}/libc.a")
-	set(glimra_android_start "${GLIMRA_ANDROID_STATIC}/crt/crtbegin_static.o")
-	set(glimra_android_end "${GLIMRA_ANDROID_STATIC}/crt/crtend_android.o")
-	set(glimra_android_found_in "${GLIMRA_ANDROID_STATIC}")
-else()
-	set(glimra_android_libc "${GLIMRA_ANDROID_LIB}/libc.so")
-	set(glimra_android_start "${GLIMRA_ANDROID_LIB}/start.o")
-	set(glimra_android_end "")
-	set(glimra_android_found_in "${GLIMRA_ANDROID_LIB}")
-endif()
+	GLIMRA_ANDROID_API GLIMRA_BIONIC GLIMRA_ANDROID_LIB GLIMRA_ANDROID_BUILTINS)
+set(glimra_android_libc "${GLIMRA_ANDROID_LIB}/libc.so")
+set(glimra_android_start "${GLIMRA_ANDROID_LIB}/start.o")
 foreach(needed "${GLIMRA_BIONIC}/include/stdio.h" "${glimra_android_libc}"
-		"${glimra_android_start}" ${glimra_android_end}
-		${GLIMRA_ANDROID_BUILTINS})
+		"${glimra_android_start}" ${GLIMRA_ANDROID_BUILTINS})
 	if(NOT IS_ABSOLUTE "${needed}" OR NOT EXISTS "${needed}")
 		message(FATAL_ERROR "Android build: no ${needed} (GLIMRA_BIONIC, "
-			"GLIMRA_ANDROID_LIB or GLIMRA_ANDROID_STATIC, "
-			"GLIMRA_ANDROID_BUILTINS, absolute; .ci/android makes the "
-			"stubs, ../shared/hostbionic/build.sh a static bionic)")
+			"GLIMRA_ANDROID_LIB, GLIMRA_ANDROID_BUILTINS, absolute; "
+			".ci/android makes the stubs)")
 	endif()
 endforeach()
 
@@ -129,37 +101,24 @@ set(CMAKE_C_FLAGS_INIT "${glimra_android_includes}")
 set(CMAKE_CXX_FLAGS_INIT "${glimra_android_includes}")
 
 # No start-up files, libraries or compiler runtime but ours: start.o (for
-# programs), the stub libc.so and GLIMRA_ANDROID_BUILTINS, or the static
-# bionic's start files around its libc.a and the runtime (crtend_android.o
-# last, as it ends the program's lists). --no-undefined makes lld say which
-# symbol is missing, in a shared library too. CMake hands the compile flags
-# to the link as well, where clang would warn that -nostdinc is unused.
+# programs), the stub libc.so and GLIMRA_ANDROID_BUILTINS. --no-undefined
+# makes lld say which symbol is missing, in a shared library too. CMake
+# hands the compile flags to the link as well, where clang would warn that
+# -nostdinc is unused.
 set(glimra_android_link "-fuse-ld=lld -nostdlib -Wl,--no-undefined \
--Wno-unused-command-line-argument")
-if(GLIMRA_ANDROID_STATIC)
-	string(APPEND glimra_android_link " -static")
-	set(glimra_android_libraries "${glimra_android_libc}")
-else()
-	string(APPEND glimra_android_link " -L${GLIMRA_ANDROID_LIB}")
-	set(glimra_android_libraries -lc)
-endif()
+-Wno-unused-command-line-argument -L${GLIMRA_ANDROID_LIB}")
+set(glimra_android_libraries -lc)
 set(CMAKE_EXE_LINKER_FLAGS_INIT
 	"${glimra_android_link} ${glimra_android_start}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${glimra_android_link}")
-if(GLIMRA_ANDROID_BUILTINS MATCHES "[.]o$")
-	string(APPEND glimra_android_libraries
-		" -Wl,--start-lib ${GLIMRA_ANDROID_BUILTINS} -Wl,--end-lib")
-elseif(GLIMRA_ANDROID_BUILTINS)
+if(GLIMRA_ANDROID_BUILTINS)
 	string(APPEND glimra_android_libraries " ${GLIMRA_ANDROID_BUILTINS}")
-endif()
-if(glimra_android_end)
-	string(APPEND glimra_android_libraries " ${glimra_android_end}")
 endif()
 set(CMAKE_C_STANDARD_LIBRARIES "${glimra_android_libraries}")
 set(CMAKE_CXX_STANDARD_LIBRARIES "${glimra_android_libraries}")
 
 # Nothing is looked for on the host: every library comes from above.
-set(CMAKE_FIND_ROOT_PATH "${glimra_android_found_in}")
+set(CMAKE_FIND_ROOT_PATH "${GLIMRA_ANDROID_LIB}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

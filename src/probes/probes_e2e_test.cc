@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <stdint.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <exception>
@@ -16,6 +15,7 @@
 #include "testing/e2e_expect.h"
 #include "testing/e2e_report.h"
 #include "testing/libc_differences.h"
+#include "testing/program_under_test.h"
 #include "testing/test_root.h"
 
 namespace {
@@ -304,10 +304,15 @@ TEST(ProbesEndToEnd, DecadesOfUptimeShowAsDays)
 	} cases[] = {
 		{ 30 * 365, shown("10950 days") },
 		// Past 2^31 seconds: nothing narrows them to 32 bits on the
-		// way, and where time_t is 32 bits the clock fails.
+		// way. Where time_t is 32 bits, glibc's clock fails, and
+		// bionic's hands back the low 32 bits: 2207520030 s wraps to
+		// -2087447266 s, -579846 hours and -27 minutes, whose minute
+		// holds for a start up to 46 s late.
 		{ 70 * 365,
-		    sizeof(time_t) >= sizeof(int64_t) ? shown("25550 days")
-						      : shown_none() },
+		    bits_under_test() == 64 ? shown("25550 days")
+			: libc_under_test().narrow_boot_clock_wraps
+			? shown("-579846h -27m")
+			: shown_none() },
 	};
 	run_options options = default_run();
 	options.uptime = cases[1].days * 86400 + 30;

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "testing/e2e_expect.h"
 #include "testing/e2e_report.h"
 #include "testing/libc_differences.h"
+#include "testing/program_under_test.h"
 #include "testing/test_root.h"
 #include "testing/test_support.h"
 
@@ -60,12 +62,14 @@ with_faults(const test_root &root, run_options &options,
 	options.wrapper = wrapper;
 }
 
-// uname(1) under the launcher, which must fail as the filter says.
+// The program under test under the launcher, whose uname must fail as the
+// filter says. Not uname(1): the filter stops the calls of the launcher's
+// own machine only, and a 32-bit program's tools, the host's, are 64-bit.
 run_result
 probe_launcher(const test_root &root)
 {
-	run_options probe;
-	probe.argv = { "/usr/bin/uname" };
+	run_options probe = default_run();
+	probe.uptime.reset();
 	with_faults(root, probe, { "uname=EPERM" });
 	return root.run(probe);
 }
@@ -155,8 +159,18 @@ TEST(FaultEndToEnd, WithoutNewProcessesBothCommandRowsShowNone)
 	test_root root;
 	lay_default_root(root, debian_name);
 	GLIMRA_SKIP_WITHOUT_FAULTS(root);
+	bool vfork_fails_safely = libc_under_test().survives_failing_vfork(
+	    machine_under_test());
+	std::string left_out;
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
+		if (!vfork_fails_safely &&
+		    std::find(c.rules.begin(), c.rules.end(), "vfork=EPERM") !=
+			c.rules.end()) {
+			left_out += left_out.empty() ? "" : ", ";
+			left_out += c.what;
+			continue;
+		}
 		options = default_run();
 		if (leak_checked)
 			options.env.push_back("ASAN_OPTIONS=detect_leaks=0");
@@ -164,6 +178,10 @@ TEST(FaultEndToEnd, WithoutNewProcessesBothCommandRowsShowNone)
 		expect_run(root.run(options),
 		    expected_report(look_debian, c.want));
 	}
+	if (!left_out.empty())
+		GTEST_SKIP() << "not run on " << libc_under_test().name
+			     << " for " << machine_under_test() << ": "
+			     << left_out << ": its popen dies when vfork fails";
 }
 
 TEST(FaultEndToEnd, UnreadableMeminfoShowsNoneInTheMemoryRowOnly)

@@ -195,6 +195,18 @@ row_without_shell(const std::string &)
 	return shown("");
 }
 
+bool
+always(const std::string &)
+{
+	return true;
+}
+
+bool
+off_32_bit_x86(const std::string &machine)
+{
+	return machine != "i686";
+}
+
 // An id outside Android's table sends bionic to /etc/passwd, where it
 // takes only names with the system_ prefix and says so of each other.
 std::string
@@ -231,8 +243,10 @@ const libc_behaviour glibc = {
 	.io_error = "Input/output error",
 	.six_hundred_digit_total = glibc_six_hundred_digits,
 	.popen_fails_without_shell = true,
+	.survives_failing_vfork = always,
 	.popen_shell = "/bin/sh",
 	.command_row_without_system = row_as_is,
+	.narrow_boot_clock_wraps = false,
 	.user_row = glibc_user_row,
 	.account_noise = no_account_noise,
 };
@@ -249,8 +263,10 @@ const libc_behaviour bionic = {
 	.io_error = "I/O error",
 	.six_hundred_digit_total = bionic_six_hundred_digits,
 	.popen_fails_without_shell = false,
+	.survives_failing_vfork = off_32_bit_x86,
 	.popen_shell = "/bin/sh",
 	.command_row_without_system = row_as_is,
+	.narrow_boot_clock_wraps = true,
 	.user_row = bionic_user_row,
 	.account_noise = bionic_account_noise,
 };
@@ -270,8 +286,10 @@ const libc_behaviour bionic_7_0 = {
 	.io_error = "I/O error",
 	.six_hundred_digit_total = bionic_six_hundred_digits,
 	.popen_fails_without_shell = false,
+	.survives_failing_vfork = off_32_bit_x86,
 	.popen_shell = "/system/bin/sh",
 	.command_row_without_system = row_without_shell,
+	.narrow_boot_clock_wraps = true,
 	.user_row = bionic_7_0_user_row,
 	.account_noise = no_account_noise,
 };

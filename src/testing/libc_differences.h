@@ -41,6 +41,13 @@ struct libc_behaviour {
 	// Whether popen fails when the shell cannot be started; otherwise it
 	// gives a stream that ends at once, and the child exits 127.
 	bool popen_fails_without_shell;
+	// Whether popen survives a vfork that fails, on the machine uname
+	// names, and returns null. bionic's 32-bit x86 vfork, both releases,
+	// comes back from a failed call with its errno setter's argument still
+	// pushed, and jumps to its return address through %ecx, which that
+	// call may clobber: the failure kills the program (seen: SIGSEGV
+	// today, "stack corruption detected" and SIGABRT on 7.0).
+	bool (*survives_failing_vfork)(const std::string &machine);
 	// The shell popen starts. Every root links it to the root's /bin/sh
 	// when it is another, so that a case without /bin/sh has no shell
 	// whichever the library runs.
@@ -50,6 +57,11 @@ struct libc_behaviour {
 	// /system/bin/sh and nothing else, so there the shell cannot start
 	// and the row shows the value colour and nothing.
 	std::string (*command_row_without_system)(const std::string &row);
+	// A 32-bit program's boot clock past 2^31 seconds, beyond its time_t:
+	// glibc's clock_gettime fails with EOVERFLOW, so the uptime row shows
+	// none; bionic's makes the old 32-bit call, which hands back the low
+	// 32 bits without an error, so the row shows a negative count.
+	bool narrow_boot_clock_wraps;
 	// The user row for uid in a root with the default accounts (root 0,
 	// tester 1000) and, where a test adds it, the long account after
 	// them (long_account_uid, e2e_report.h), and what the look-up writes

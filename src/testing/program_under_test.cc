@@ -67,11 +67,15 @@ has_note(const std::string &bytes, const char *name, const std::string &path)
 	return false;
 }
 
-// The text of the PT_INTERP segment up to its terminator, or "" when
-// there is none.
+// Where the PT_INTERP segment lies, checked to lie inside the file: its
+// offset and size, or size 0 when there is none.
+struct segment_span {
+	size_t offset = 0, size = 0;
+};
+
 template <typename Ehdr, typename Phdr>
-std::string
-interpreter(const std::string &bytes, const std::string &path)
+segment_span
+interpreter_span(const std::string &bytes, const std::string &path)
 {
 	auto header = read_at<Ehdr>(bytes, 0, path);
 	for (size_t i = 0; i < header.e_phnum; ++i) {
@@ -83,20 +87,28 @@ interpreter(const std::string &bytes, const std::string &path)
 		    bytes.size() - segment.p_offset < segment.p_filesz)
 			throw std::runtime_error(
 			    path + ": ELF data past its end");
-		size_t at = static_cast<size_t>(segment.p_offset);
-		std::string text = bytes.substr(at,
-		    static_cast<size_t>(segment.p_filesz));
-		return text.substr(0, text.find('\0'));
+		return { static_cast<size_t>(segment.p_offset),
+			static_cast<size_t>(segment.p_filesz) };
 	}
-	return "";
+	return {};
 }
 
+segment_span
+interpreter_span_in(const std::string &bytes, const std::string &path)
+{
+	return bytes[EI_CLASS] == ELFCLASS64
+	    ? interpreter_span<Elf64_Ehdr, Elf64_Phdr>(bytes, path)
+	    : interpreter_span<Elf32_Ehdr, Elf32_Phdr>(bytes, path);
+}
+
+// The text of the PT_INTERP segment up to its terminator, or "" when
+// there is none.
 std::string
 interpreter_in(const std::string &bytes, const std::string &path)
 {
-	return bytes[EI_CLASS] == ELFCLASS64
-	    ? interpreter<Elf64_Ehdr, Elf64_Phdr>(bytes, path)
-	    : interpreter<Elf32_Ehdr, Elf32_Phdr>(bytes, path);
+	segment_span span = interpreter_span_in(bytes, path);
+	std::string text = bytes.substr(span.offset, span.size);
+	return text.substr(0, text.find('\0'));
 }
 
 // A program that bionic's own linker loads is bionic's, note or none: the
@@ -130,6 +142,19 @@ interpreter_of(const std::string &binary)
 }
 
 std::string
+with_interpreter(const std::string &binary, const std::string &interpreter)
+{
+	std::string bytes = elf_bytes(binary);
+	segment_span span = interpreter_span_in(bytes, binary);
+	std::string old = interpreter_in(bytes, binary);
+	if (old.empty() || old.size() != interpreter.size())
+		throw std::runtime_error(binary + " names the interpreter \"" +
+		    old + "\", not one as long as " + interpreter);
+	bytes.replace(span.offset, old.size(), interpreter);
+	return bytes;
+}
+
+std::string
 machine_of(const std::string &binary)
 {
 	// e_machine sits at the same offset in both classes.
@@ -138,9 +163,22 @@ machine_of(const std::string &binary)
 		return "x86_64";
 	case EM_AARCH64:
 		return "aarch64";
+	// What uname says to a 32-bit program: qemu-arm's armv7, and what
+	// an x86-64 kernel says to an i386 program under PER_LINUX32, which
+	// 32-bit bionic sets at its start (so does qemu-i386).
+	case EM_ARM:
+		return "armv7l";
+	case EM_386:
+		return "i686";
 	default:
 		return "";
 	}
+}
+
+int
+bits_of(const std::string &binary)
+{
+	return elf_bytes(binary)[EI_CLASS] == ELFCLASS64 ? 64 : 32;
 }
 
 std::string
@@ -162,6 +200,13 @@ machine_under_test()
 {
 	static const std::string machine = machine_of(binary_under_test());
 	return machine;
+}
+
+int
+bits_under_test()
+{
+	static const int bits = bits_of(binary_under_test());
+	return bits;
 }
 
 const std::string &

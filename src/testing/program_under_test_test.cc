@@ -6,6 +6,7 @@
 #include <elf.h>
 #include <string.h>
 #include <sys/utsname.h>
+#include <time.h>
 
 #include <stdexcept>
 #include <string>
@@ -18,24 +19,29 @@
 
 namespace {
 
-// A 64-bit ELF header and one segment of that type holding payload.
+// An ELF header of the class Ehdr and Phdr make and one segment of that
+// type holding payload.
+template <typename Ehdr = Elf64_Ehdr, typename Phdr = Elf64_Phdr>
 std::string
 elf_with_segment(uint16_t machine, uint32_t type, const std::string &payload)
 {
-	Elf64_Ehdr header{};
+	Ehdr header{};
 	memcpy(header.e_ident, ELFMAG, SELFMAG);
-	header.e_ident[EI_CLASS] = ELFCLASS64;
+	header.e_ident[EI_CLASS] = sizeof header == sizeof(Elf64_Ehdr)
+	    ? ELFCLASS64
+	    : ELFCLASS32;
 	header.e_ident[EI_DATA] = ELFDATA2LSB;
 	header.e_ident[EI_VERSION] = EV_CURRENT;
 	header.e_type = ET_EXEC;
 	header.e_machine = machine;
 	header.e_phoff = sizeof header;
-	header.e_phentsize = sizeof(Elf64_Phdr);
+	header.e_phentsize = sizeof(Phdr);
 	header.e_phnum = 1;
-	Elf64_Phdr segment{};
+	Phdr segment{};
 	segment.p_type = type;
 	segment.p_offset = sizeof header + sizeof segment;
-	segment.p_filesz = payload.size();
+	segment.p_filesz = static_cast<decltype(segment.p_filesz)>(
+	    payload.size());
 	std::string bytes(reinterpret_cast<const char *>(&header),
 	    sizeof header);
 	bytes.append(reinterpret_cast<const char *>(&segment), sizeof segment);
@@ -58,11 +64,19 @@ elf_with_note(uint16_t machine, const std::string &note_name)
 	    payload + name + std::string("\x18\0\0\0", 4));
 }
 
-// A program interpreter, terminated as linkers write it.
+// A program interpreter, terminated as linkers write it, in a 64-bit file
+// or a 32-bit one.
 std::string
 elf_with_interpreter(const std::string &path)
 {
 	return elf_with_segment(EM_AARCH64, PT_INTERP, path + '\0');
+}
+
+std::string
+elf32_with_interpreter(uint16_t machine, const std::string &path)
+{
+	return elf_with_segment<Elf32_Ehdr, Elf32_Phdr>(machine, PT_INTERP,
+	    path + '\0');
 }
 
 TEST(ProgramUnderTest, AnAndroidNoteMeansBionic)
@@ -81,6 +95,10 @@ TEST(ProgramUnderTest, AnAndroidNoteMeansBionic)
 		    "x86_64", "a name that only starts alike" },
 		{ elf_with_note(EM_RISCV, "Android"), c_library::bionic, "",
 		    "a machine not known here" },
+		{ elf_with_note(EM_ARM, "Android"), c_library::bionic, "armv7l",
+		    "32-bit ARM" },
+		{ elf_with_note(EM_386, "Android"), c_library::bionic, "i686",
+		    "32-bit x86" },
 	};
 	temp_dir dir;
 	for (const auto &c : cases) {
@@ -104,7 +122,13 @@ TEST(ProgramUnderTest, BionicsLinkerAsInterpreterMeansBionic)
 		    "a phone's 64-bit program, without the note" },
 		{ elf_with_interpreter("/system/bin/linker"),
 		    "/system/bin/linker", c_library::bionic,
+		    "the 32-bit linker's path" },
+		{ elf32_with_interpreter(EM_ARM, "/system/bin/linker"),
+		    "/system/bin/linker", c_library::bionic,
 		    "a phone's 32-bit program" },
+		{ elf32_with_interpreter(EM_386, "/lib/ld-linux.so.2"),
+		    "/lib/ld-linux.so.2", c_library::glibc,
+		    "glibc's 32-bit loader" },
 		{ elf_with_interpreter("/lib/ld-linux-aarch64.so.1"),
 		    "/lib/ld-linux-aarch64.so.1", c_library::glibc,
 		    "glibc's loader" },
@@ -120,11 +144,43 @@ TEST(ProgramUnderTest, BionicsLinkerAsInterpreterMeansBionic)
 		std::string path = dir.write("program", c.bytes);
 		EXPECT_EQ(interpreter_of(path), c.interpreter);
 		EXPECT_EQ(library_of(path), c.library);
+		EXPECT_EQ(bits_of(path),
+		    c.bytes[EI_CLASS] == ELFCLASS32 ? 32 : 64);
 	}
 	// A segment said to reach past the file's end is refused.
 	std::string cut = elf_with_interpreter("/system/bin/linker64");
 	cut.resize(cut.size() - 4);
 	EXPECT_THROW(interpreter_of(dir.write("program", cut)),
+	    std::runtime_error);
+}
+
+TEST(ProgramUnderTest, AnInterpreterIsRenamedInPlaceToOneAsLong)
+{
+	temp_dir dir;
+	std::string bytes = elf_with_interpreter("/system/bin/linker64");
+	std::string renamed = with_interpreter(dir.write("program", bytes),
+	    "/vendor/bin/linker64");
+	EXPECT_EQ(interpreter_of(dir.write("renamed", renamed)),
+	    "/vendor/bin/linker64");
+	// Nothing else moves: the same size, and only the two words differ.
+	ASSERT_EQ(renamed.size(), bytes.size());
+	size_t at = bytes.find("/system/");
+	EXPECT_EQ(renamed.substr(0, at), bytes.substr(0, at));
+	EXPECT_EQ(renamed.substr(at + 7), bytes.substr(at + 7));
+	// A 32-bit program's, in the other class's headers.
+	std::string program32 = dir.write("program32",
+	    elf32_with_interpreter(EM_ARM, "/system/bin/linker"));
+	EXPECT_EQ(interpreter_of(dir.write("renamed32",
+		      with_interpreter(program32, "/vendor/bin/linker"))),
+	    "/vendor/bin/linker");
+	// A path of another length would move the rest, and a static
+	// program has none to rename.
+	EXPECT_THROW(with_interpreter(dir.path() + "/program",
+			 "/vendor/linker64"),
+	    std::runtime_error);
+	EXPECT_THROW(with_interpreter(dir.write("static",
+					  elf_with_note(EM_AARCH64, "Android")),
+			 "/vendor/bin/linker64"),
 	    std::runtime_error);
 }
 
@@ -137,6 +193,11 @@ TEST(ProgramUnderTest, TheTestProgramIsGlibcsAndOfThisMachine)
 	if (!machine.empty()) {
 		EXPECT_EQ(machine, uts.machine);
 	}
+	// The end-to-end tests take a program's time_t from its class.
+	EXPECT_EQ(bits_of("/proc/self/exe"),
+	    static_cast<int>(sizeof(void *) * 8));
+	EXPECT_EQ(bits_of("/proc/self/exe"),
+	    static_cast<int>(sizeof(time_t) * 8));
 }
 
 TEST(ProgramUnderTest, WhatIsNoElfFileIsRefused)

@@ -183,10 +183,11 @@ std::string chroot_refusal(const std::string &trouble,
 // The program every root holds: GLIMRA_TEST_BINARY when set and not empty
 // (the same sources built against another C library), else the one built
 // beside the tests. When bionic's linker loads it, every root also holds
-// a phone's /system from the folder GLIMRA_TEST_SYSTEM names (bin/linker64,
-// lib64/) and an empty /linkerconfig/ld.config.txt; a root whose test
-// removes /system gets the linker in /vendor instead, started before the
-// program.
+// a phone's /system from the folder GLIMRA_TEST_SYSTEM names (bin/linker64
+// and lib64/, or for a 32-bit program bin/linker and lib/), an empty
+// /linkerconfig/ld.config.txt and the host's /dev/urandom; a root whose
+// test removes /system gets the linker in /vendor instead, which the
+// root's copy of the program then names.
 std::string binary_under_test();
 
 // The words of GLIMRA_TEST_WRAPPER, which a run puts before argv unless

@@ -174,12 +174,22 @@ lay_skeleton(const std::string &root)
 			fail_errno(std::string("cannot link ") + name);
 	}
 	make_dir(root + "/dev", 0755);
-	int fd = open((root + "/dev/null").c_str(),
-	    O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-	if (fd < 0)
-		fail_errno("cannot make dev/null");
-	close(fd);
+	for (const auto &device : bound_devices()) {
+		int fd = open((root + "/dev/" + device).c_str(),
+		    O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+		if (fd < 0)
+			fail_errno("cannot make dev/" + device);
+		close(fd);
+	}
 	make_dir(root + "/tmp", 01777);
+}
+
+std::vector<std::string>
+bound_devices()
+{
+	if (phone_program())
+		return { "null", "urandom" };
+	return { "null" };
 }
 
 void

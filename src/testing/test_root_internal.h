@@ -62,6 +62,10 @@ std::vector<std::string> host_binds();
 // Makes path (an existing folder is fine) and gives it exactly mode.
 void make_dir(const std::string &path, mode_t mode);
 void lay_skeleton(const std::string &root);
+// The host's devices each run binds over their mount points in the root's
+// /dev: null, and for a phone program urandom, without which Android 7.0's
+// libc finds no entropy and kills the program before main.
+std::vector<std::string> bound_devices();
 // A new private folder and the root inside it; removed at exit at the latest.
 std::pair<std::string, std::string> make_folder();
 // Removes it unless a mount shows inside.
@@ -117,9 +121,10 @@ int enter_private_mount_namespace(int report_fd);
 bool phone_program();
 // The linker, its libraries and configuration where a phone has them.
 void lay_phone_system(const test_root &root);
-// The options a run starts with: for such a program in a root without the
-// linker in /system, the linker first, from a folder of its own.
-run_options phone_run(const test_root &root, run_options options);
+// Before each run of such a program in a root without the linker in
+// /system: the linker and libraries in /vendor, and the root's copy of the
+// program asking for that linker.
+void lay_stand_in_linker(const test_root &root);
 
 // test_root_run.cc: one run in its namespaces.
 

@@ -2,9 +2,10 @@
 // linker loads (the Android build, PT_INTERP /system/bin/linker64): the
 // linker and libraries in /system and an empty linker configuration, as a
 // phone has them, from the folder GLIMRA_TEST_SYSTEM names. Without the
-// configuration the linker warns on standard error; without /proc it
+// configuration today's linker warns on standard error; without /proc it
 // cannot tell where a library lies and warns too (test_root_wrapper.cc
-// lays /proc for it).
+// lays /proc for it); /dev/urandom, which Android 7.0's libc needs, comes
+// with the other devices (bound_devices()).
 #include "testing/test_root.h"
 
 #include <stdlib.h>
@@ -21,23 +22,46 @@ using namespace test_root_detail;
 
 namespace {
 
-// A phone's /system as hostbionic's build leaves it: bin/linker64, lib64/.
+// A phone's /system as hostbionic's build leaves it: bin/LINKER, LIBRARIES/.
 constexpr char system_variable[] = "GLIMRA_TEST_SYSTEM";
 constexpr char linker_config[] = "linkerconfig/ld.config.txt";
-// Where a root without /system gets the linker and libraries instead: the
-// linker finds them there on its default search path, so the run's
-// environment stays the test's own.
-constexpr char stand_in_folder[] = "vendor";
+
+// Each linker a phone program may ask for, and where a root without
+// /system holds it instead: in /vendor, whose libraries the linker of
+// every release searches by default, at a path of the same length, so a
+// copy of the program can name it in place. Android 7.0's linker cannot
+// be started as a program, so it must be the program's interpreter.
+// clang-format off
+constexpr struct phone_layout {
+	const char *linker;	// PT_INTERP, in /system/bin
+	const char *stand_in;	// the same length, in /vendor/bin
+	const char *libraries;	// beside bin/ in both
+} phone_layouts[] = {
+	{ "/system/bin/linker64", "/vendor/bin/linker64", "lib64" },
+	{ "/system/bin/linker",   "/vendor/bin/linker",   "lib" },
+};
+// clang-format on
+
+const phone_layout *
+layout_of(const std::string &interpreter)
+{
+	for (const auto &layout : phone_layouts)
+		if (interpreter == layout.linker)
+			return &layout;
+	return nullptr;
+}
 
 std::string
-system_source()
+system_source(const phone_layout &layout)
 {
 	const char *folder = getenv(system_variable);
 	if (!folder || !*folder)
 		throw std::runtime_error(std::string("test root: ") +
-		    binary_under_test() + " is loaded by " + phone_linker +
+		    binary_under_test() + " is loaded by " + layout.linker +
 		    ": " + system_variable +
-		    " must name a folder holding bin/linker64 and lib64/");
+		    " must name a folder holding bin/" +
+		    std::filesystem::path(layout.linker).filename().string() +
+		    " and " + layout.libraries + "/");
 	return folder;
 }
 
@@ -51,16 +75,20 @@ copy_file(const test_root &root, const std::filesystem::path &from,
 	root.write(to, read_file(from), st.st_mode & 0777);
 }
 
-// The linker at folder/bin/linker64 and the libraries in folder/lib64.
+// The linker at folder/bin/ and its libraries in folder/LIBRARIES/.
 void
-copy_phone_files(const test_root &root, const std::string &folder)
+copy_phone_files(const test_root &root, const std::string &folder,
+    const phone_layout &layout)
 {
-	std::filesystem::path source = system_source();
-	copy_file(root, source / "bin/linker64", folder + "/bin/linker64");
+	std::filesystem::path source = system_source(layout);
+	std::string linker =
+	    std::filesystem::path(layout.linker).filename().string();
+	copy_file(root, source / "bin" / linker, folder + "/bin/" + linker);
 	for (const auto &entry :
-	    std::filesystem::directory_iterator(source / "lib64"))
+	    std::filesystem::directory_iterator(source / layout.libraries))
 		copy_file(root, entry.path(),
-		    folder + "/lib64/" + entry.path().filename().string());
+		    folder + "/" + layout.libraries + "/" +
+			entry.path().filename().string());
 }
 
 } // namespace
@@ -70,33 +98,31 @@ namespace test_root_detail {
 bool
 phone_program()
 {
-	return interpreter_under_test() == phone_linker;
+	return layout_of(interpreter_under_test()) != nullptr;
 }
 
 void
 lay_phone_system(const test_root &root)
 {
-	copy_phone_files(root, "system");
+	copy_phone_files(root, "system", *layout_of(interpreter_under_test()));
 	root.write(linker_config, "");
 }
 
 // A test that removed /system keeps its meaning: the program still finds
-// none to enter, and the linker, started as a program, loads it from the
-// stand-in folder.
-run_options
-phone_run(const test_root &root, run_options options)
+// none to enter, and its copy in the root asks for the linker in /vendor.
+void
+lay_stand_in_linker(const test_root &root)
 {
-	if (!phone_program() || options.argv.empty() ||
-	    options.argv[0] != root_binary ||
-	    root.exists(std::string(phone_linker)))
-		return options;
-	std::string linker = std::string(stand_in_folder) + "/bin/linker64";
-	if (!root.exists(linker))
-		copy_phone_files(root, stand_in_folder);
-	std::vector<std::string> argv = { "/" + linker };
-	argv.insert(argv.end(), options.argv.begin(), options.argv.end());
-	options.argv = argv;
-	return options;
+	const phone_layout *layout = layout_of(interpreter_under_test());
+	if (!layout || root.exists(layout->linker))
+		return;
+	if (!root.exists(layout->stand_in))
+		copy_phone_files(root, "vendor", *layout);
+	std::string program = root.host_path(root_binary);
+	if (root.exists(root_binary) &&
+	    interpreter_of(program) == layout->linker)
+		root.write(root_binary,
+		    with_interpreter(program, layout->stand_in), 0755);
 }
 
 } // namespace test_root_detail

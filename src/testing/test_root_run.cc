@@ -28,7 +28,9 @@ constexpr size_t host_name_max = 64;
 // SETUP_IDS as the real id and SETUP_EUID as the effective one (chroot sets
 // both alike). With SETUP_WRAPPED_PROC "yes", /proc becomes a copy of the
 // laid one plus the link self into the host's /proc, all on a tmpfs at
-// SETUP_PROC_STASH. env -i keeps the settings from the program.
+// SETUP_PROC_STASH. The host's devices named in SETUP_DEVICES are bound
+// over their mount points in the root's /dev. env -i keeps the settings
+// from the program.
 // Set-up trouble goes to fd 3, which carries "ready" once the root stands;
 // the harness reads a missing marker as a broken set-up, not a result.
 constexpr char setup_script[] = R"(
@@ -62,8 +64,10 @@ if [ "$SETUP_WRAPPED_PROC" = yes ]; then
 	"$mount" --rbind -- "$stash" "$root/proc" 2>&3 ||
 		fail "cannot lay the wrapper's /proc"
 fi
-"$mount" --bind -- /dev/null "$root/dev/null" 2>&3 ||
-	fail "cannot bind /dev/null"
+for device in $SETUP_DEVICES; do
+	"$mount" --bind -- "/dev/$device" "$root/dev/$device" 2>&3 ||
+		fail "cannot bind /dev/$device"
+done
 if [ "$SETUP_NAMER" = proc ]; then
 	printf '%s\n' "$SETUP_HOST_NAME" 2>&3 >/proc/sys/kernel/hostname ||
 		fail "cannot set the host name"
@@ -153,15 +157,22 @@ boottime_offset(const run_options &options)
 	return options.boottime_offset;
 }
 
+// Folder names for the set-up script, which splits them at spaces.
+std::string
+joined(const std::vector<std::string> &names)
+{
+	std::string words;
+	for (const auto &name : names)
+		words += (words.empty() ? "" : " ") + name;
+	return words;
+}
+
 // The set-up script's environment: what it needs to run its tools, then
 // every setting it reads, by name.
 std::vector<std::string>
 setup_settings(const harness &h, const std::string &folder,
     const std::string &root, const run_options &options)
 {
-	std::string binds;
-	for (const auto &bind : host_binds())
-		binds += (binds.empty() ? "" : " ") + bind;
 	std::string stash = folder + "/proc";
 	bool wrapped = wrapped_proc(root, options);
 	if (wrapped)
@@ -186,9 +197,10 @@ setup_settings(const harness &h, const std::string &folder,
 		    options.in == stdin_from::closed ? "closed" : "open" },
 		{ "SETUP_STDOUT",
 		    options.out == stdout_to::closed ? "closed" : "open" },
-		{ "SETUP_BINDS", binds },
+		{ "SETUP_BINDS", joined(host_binds()) },
 		{ "SETUP_PROC_STASH", stash },
 		{ "SETUP_WRAPPED_PROC", wrapped ? "yes" : "no" },
+		{ "SETUP_DEVICES", joined(bound_devices()) },
 	};
 	std::vector<std::string> env = { "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
 		"LC_ALL=C" };
@@ -450,8 +462,8 @@ test_root::run(const run_options &options) const
 {
 	if (std::string why = run_unavailable(options); !why.empty())
 		throw std::runtime_error("test root: " + why);
-	return launch(cached_harness(), folder_, root_,
-	    phone_run(*this, options));
+	lay_stand_in_linker(*this);
+	return launch(cached_harness(), folder_, root_, options);
 }
 
 int64_t
