@@ -185,6 +185,23 @@ TEST(ClearPieFlag, ClearsThatBitAloneInEitherClass)
 	}
 }
 
+// Runs the step on bytes that it must leave as they are, with that status
+// and message, and no copy left beside them.
+void
+expect_left_as_is(const temp_dir &dir, const std::string &bytes, int status,
+    const std::string &message)
+{
+	std::string path = dir.write("glimra", bytes);
+	step_result r = run_step(path);
+	EXPECT_EQ(r.status, status);
+	EXPECT_EQ(r.err,
+	    message.empty()
+		? ""
+		: "clear_pie_flag: " + path + ": " + message + "\n");
+	EXPECT_EQ(read_file(path), bytes);
+	EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{ "glimra" });
+}
+
 TEST(ClearPieFlag, LeavesAFileWithoutTheFlagAsItIs)
 {
 	const struct {
@@ -205,11 +222,7 @@ TEST(ClearPieFlag, LeavesAFileWithoutTheFlagAsItIs)
 	temp_dir dir;
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
-		std::string path = dir.write("glimra", c.bytes);
-		step_result r = run_step(path);
-		EXPECT_EQ(r.status, 0);
-		EXPECT_EQ(r.err, "");
-		EXPECT_EQ(read_file(path), c.bytes);
+		expect_left_as_is(dir, c.bytes, 0, "");
 	}
 }
 
@@ -253,14 +266,7 @@ TEST(ClearPieFlag, RefusesWhatIsNoSoundElfFileAndLeavesItAlone)
 	temp_dir dir;
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.message);
-		std::string path = dir.write("glimra", c.bytes);
-		step_result r = run_step(path);
-		EXPECT_EQ(r.status, 1);
-		EXPECT_EQ(r.err,
-		    "clear_pie_flag: " + path + ": " + c.message + "\n");
-		EXPECT_EQ(read_file(path), c.bytes);
-		EXPECT_EQ(names_in(dir.path()),
-		    std::vector<std::string>{ "glimra" });
+		expect_left_as_is(dir, c.bytes, 1, c.message);
 	}
 	std::string missing = dir.path() + "/missing";
 	step_result r = run_step(missing);
