@@ -265,7 +265,7 @@ TEST(ReportEndToEnd, UnwritableOutputIsAFailure)
 		stdout_to out;
 		std::string err;
 		int status = 1;
-		std::string arrived;
+		std::string arrived{};
 	} cases[] = {
 		{ {}, stdout_to::dev_full, full },
 		{ { "-l" }, stdout_to::dev_full, full },
