@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -227,12 +228,15 @@ TEST(ClearPieFlag, LeavesAFileWithoutTheFlagAsItIs)
 }
 
 // The file's bytes with the value at offset replaced by the value's bytes.
+// Copied in place: g++ 12 at -O3 takes a replace() by a string of the same
+// size for a copy that may overlap (-Wrestrict), though it cannot.
 template <typename T>
 std::string
 patched(std::string bytes, size_t offset, T value)
 {
-	bytes.replace(offset, sizeof value,
-	    std::string(reinterpret_cast<const char *>(&value), sizeof value));
+	if (offset > bytes.size() || bytes.size() - offset < sizeof value)
+		throw std::out_of_range("patched: offset past the file's end");
+	memcpy(bytes.data() + offset, &value, sizeof value);
 	return bytes;
 }
 
